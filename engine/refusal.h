@@ -24,6 +24,8 @@ enum class RefusalKind {
   ShortInput,           // the input holds fewer bytes than the header and one image
   OutputTooSmall,       // the caller's buffer cannot hold the output image
   FlatField,            // a flat or dark is missing, unreadable or short, or its values wrong
+  InputFile,            // an input named by number is missing or cannot be read
+  AxisNotMeasured,      // the pair of projections does not support finding the axis
 };
 
 struct Refusal {
