@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,12 +37,14 @@ std::vector<unsigned char> Frame(std::uint32_t seed, int level) {
   return bytes;
 }
 
-void WriteFrames(const std::string& folder, const char* kind, int count, int level) {
+bool WriteFrames(const std::string& folder, const char* kind, int count, int level) {
   for (int f = 0; f < count; ++f) {
     const std::vector<unsigned char> bytes = Frame(std::uint32_t(f + level), level);
-    std::ofstream(folder + "/" + kind + "_" + std::to_string(f) + ".raw", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream file(folder + "/" + kind + "_" + std::to_string(f) + ".raw", std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!file.flush()) return false;
   }
+  return true;
 }
 
 template <class Body>
@@ -83,16 +86,24 @@ int main(int argc, char** argv) {
     return 64;
   }
   const std::string folder = argv[1];
-  WriteFrames(folder, "flat", 50, 3000);
-  WriteFrames(folder, "dark", 10, 100);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!WriteFrames(folder, "flat", 50, 3000) || !WriteFrames(folder, "dark", 10, 100)) {
+    std::fprintf(stderr, "flat_field_bench: can not write the frames into %s\n", folder.c_str());
+    return 1;
+  }
   const ConversionParameters b = WorkloadB(folder);
 
   projconv::FlatField field;
+  bool refused = false;
   for (const auto combine : {projconv::Combining::Median, projconv::Combining::Mean}) {
     const double s = MedianSeconds(3, [&] {
-      if (auto refusal = projconv::LoadFlatField(b, Correction(combine, 50, 0), field))
+      if (auto refusal = projconv::LoadFlatField(b, Correction(combine, 50, 0), field)) {
         std::fprintf(stderr, "%s\n", refusal->message.c_str());
+        refused = true;
+      }
     });
+    if (refused) return 1;
     std::printf("%-6s of 50 flats 2048x2048: %.3f s\n", projconv::CombiningName(combine), s);
   }
 
