@@ -16,4 +16,9 @@ std::optional<Refusal> FindAxis(const ConversionParameters&, std::int64_t, std::
   return Refusal{RefusalKind::AxisNotMeasured, "the axis finder is not built yet"};
 }
 
+std::optional<Refusal> FindAxisIn(const ConversionParameters&, std::span<const unsigned char>,
+                                  std::span<const unsigned char>, const FlatField*, AxisSettings&) {
+  return Refusal{RefusalKind::AxisNotMeasured, "the axis finder is not built yet"};
+}
+
 }  // namespace projconv

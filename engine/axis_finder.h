@@ -68,4 +68,11 @@ AxisSettings SettingsForAxis(const ConversionParameters& parameters, const AxisL
 std::optional<Refusal> FindAxis(const ConversionParameters& parameters, std::int64_t first,
                                 std::int64_t opposite, const FlatField* flat, AxisSettings& found);
 
+// The same from two input files held in memory (header included, as a batch
+// reads them; bytes beyond a whole input are ignored).
+std::optional<Refusal> FindAxisIn(const ConversionParameters& parameters,
+                                  std::span<const unsigned char> firstFile,
+                                  std::span<const unsigned char> oppositeFile,
+                                  const FlatField* flat, AxisSettings& found);
+
 }  // namespace projconv
