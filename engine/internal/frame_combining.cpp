@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/internal/huge_pages.h"
 #include "engine/internal/int16_decoding.h"
 #include "engine/internal/median_network.h"
 #include "engine/internal/transform_fast.h"
@@ -13,9 +14,10 @@ namespace projconv {
 
 namespace {
 
-// Samples of every frame held at once: about 32 MiB of floats whatever the
-// number of frames.
-constexpr std::int64_t kBandFloats = std::int64_t{8} << 20;
+// Samples of every frame held at once: about 4 MiB of floats whatever the
+// number of frames. Small enough to be had without a page fault per 4 KiB
+// each time, large enough to read each frame in long stretches.
+constexpr std::int64_t kBandFloats = std::int64_t{1} << 20;
 // Positions combined by one task of the pool.
 constexpr std::int64_t kPositionsPerTask = 4096;
 
@@ -60,7 +62,7 @@ bool CombineFrames(const ConversionParameters& layout, Combining combining, Fram
   const std::int64_t sampleBytes = layout.sampleType == SampleType::Integer16 ? 2 : 4;
   const std::int64_t band =
       std::clamp<std::int64_t>(kBandFloats / frames, 1, std::max<std::int64_t>(n, 1));
-  combined.assign(std::size_t(n), 0.0);
+  AssignInHugePages(combined, std::size_t(n));
   std::vector<float> decoded(std::size_t(frames * band));
   std::vector<unsigned char> raw(std::size_t(band * sampleBytes));
   // One row of keys across the frames per worker, for the median.

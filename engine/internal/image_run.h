@@ -54,9 +54,18 @@ struct RowChunks {
   std::int64_t end(std::int64_t chunk) const { return std::min(rows, begin(chunk) + rowsPerChunk); }
 };
 
-inline RowChunks ChunksOf(std::int64_t rows, std::int64_t rowSamples, std::int64_t mostRows) {
-  const std::int64_t perChunk = kSamplesPerChunk / std::max<std::int64_t>(1, rowSamples);
+inline RowChunks ChunksOf(std::int64_t rows, std::int64_t rowSamples, std::int64_t mostRows,
+                          std::int64_t samplesPerChunk = kSamplesPerChunk) {
+  const std::int64_t perChunk = samplesPerChunk / std::max<std::int64_t>(1, rowSamples);
   return {rows, std::clamp<std::int64_t>(perChunk, 1, mostRows)};
+}
+
+// The smoothing of a corrected 16-bit input corrects a row on either side
+// of its chunk besides the chunk's own; longer chunks make that extra work
+// small, and their rows of floats still stay well within a core's
+// second-level cache.
+inline RowChunks CorrectedSmoothingChunks(std::int64_t rows, std::int64_t rowSamples) {
+  return ChunksOf(rows, rowSamples, kAnyRows, 4 * kSamplesPerChunk);
 }
 
 inline unsigned char* BytesOf(void* p) {
@@ -108,7 +117,11 @@ class ImageRun {
   }
   template <class Body>
   void ForEachRowChunk(std::int64_t rows, std::int64_t rowSamples, std::int64_t mostRows,
-                       const Body& body);
+                       const Body& body) {
+    ForEachRowChunk(ChunksOf(rows, rowSamples, mostRows), body);
+  }
+  template <class Body>
+  void ForEachRowChunk(const RowChunks& chunks, const Body& body);
 
   unsigned char* WorkRow(std::int64_t r) const { return work_ + 4 * r * width_; }
   unsigned char* VerticalRow(std::int64_t r) const { return WorkRow(r) + 4 * samples_; }
@@ -162,9 +175,7 @@ class ImageRun {
 };
 
 template <class Body>
-void ImageRun::ForEachRowChunk(std::int64_t rows, std::int64_t rowSamples, std::int64_t mostRows,
-                               const Body& body) {
-  const RowChunks chunks = ChunksOf(rows, rowSamples, mostRows);
+void ImageRun::ForEachRowChunk(const RowChunks& chunks, const Body& body) {
   // One worker for each row buffer: worker k writes only rowBuffers_[k].
   pool_.ForEach(
       chunks.count(),

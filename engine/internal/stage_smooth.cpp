@@ -62,14 +62,15 @@ void ImageRun::Smooth(bool vertical, bool horizontal, std::int64_t readTo) {
 // take the results at once, as for an uncorrected 16-bit input: the work
 // image is written once instead of corrected, read, and written again.
 void ImageRun::SmoothCorrected() {
-  ForEachRowChunk(height_, width_, [&](std::int64_t begin, std::int64_t end, int worker) {
-    const std::int64_t low = std::max<std::int64_t>(begin - 1, 0);
-    const std::int64_t high = std::min(end + 1, height_);
-    unsigned char* const band = BytesOf(bands_[std::size_t(worker)].data());
-    CorrectRange(low * width_, (high - low) * width_, band);
-    const SourceRows source{band, 4 * width_, false, low};
-    for (std::int64_t r = begin; r < end; ++r) SmoothRow(r, source, true, worker);
-  });
+  ForEachRowChunk(CorrectedSmoothingChunks(height_, width_),
+                  [&](std::int64_t begin, std::int64_t end, int worker) {
+                    const std::int64_t low = std::max<std::int64_t>(begin - 1, 0);
+                    const std::int64_t high = std::min(end + 1, height_);
+                    unsigned char* const band = BytesOf(bands_[std::size_t(worker)].data());
+                    CorrectRange(low * width_, (high - low) * width_, band);
+                    const SourceRows source{band, 4 * width_, false, low};
+                    for (std::int64_t r = begin; r < end; ++r) SmoothRow(r, source, true, worker);
+                  });
 }
 
 // Row r through the passes that apply. With writeWork the result also goes

@@ -45,8 +45,8 @@ bool FastTransform::ObtainScratch(std::int64_t rowFloats, std::int64_t bandFloat
 }
 
 bool FastTransform::Reserve(const ConversionParameters& job) {
-  // The rows of a chunk of the smoothing, and one on either side.
-  const std::int64_t rows = ChunksOf(job.inSizeY, job.inSizeX, kAnyRows).rowsPerChunk + 2;
+  // The rows of a chunk of the corrected smoothing, and one on either side.
+  const std::int64_t rows = CorrectedSmoothingChunks(job.inSizeY, job.inSizeX).rowsPerChunk + 2;
   return ObtainScratch(std::int64_t{job.inSizeX} + 1, rows * job.inSizeX, job.outSizeX);
 }
 
