@@ -30,6 +30,7 @@
 #include "engine/refusal.h"
 #include "engine/single_image.h"
 #include "python/argument_values.h"
+#include "python/axis_finding.h"
 #include "python/byte_view.h"
 #include "python/call_arguments.h"
 #include "python/image_correction.h"
@@ -249,8 +250,9 @@ PYBIND11_MODULE(projconv, m) {
   options.disable_function_signatures();
   m.doc() =
       "Raw projection images converted as projconv-batch converts them: one image held in "
-      "memory (convert_image, convert_array), a whole numbered sequence (run_batch), and the "
-      "settings file (read_settings). Every image is bit for bit what projconv-batch writes.";
+      "memory (convert_image, convert_array), a whole numbered sequence (run_batch), the "
+      "settings file (read_settings), and the rotation axis measured from two projections "
+      "taken half a turn apart (find_axis). Every image is bit for bit what projconv-batch writes.";
   m.attr("__version__") = PROJCONV_VERSION;
 
   m.def(
@@ -306,6 +308,8 @@ uint16 (halved into 0..32767) or float32 (times `scale`), in either byte
 order; a non-contiguous array is copied first. The other keywords are those
 of convert_image; flats and darks given as bytes have no header here. Returns the same int16 array convert_image returns for the
 array's bytes.)");
+
+  m.def("find_axis", &PyFindAxis, kFindAxisDoc);
 
   m.def("run_batch", &PyRunBatch,
         R"(run_batch(settings=None, **overrides)
