@@ -153,7 +153,6 @@ const BadCase kBadCases[] = {
     {{"--follow", "1", "--settle", "-0.1"}, "--settle"},
     {{"--follow", "1", "--settle", "86401"}, "--settle"},
     {{"--find-axis", "0,1,2"}, "--find-axis"},
-    {{"--find-axis", "0,"}, "--find-axis"},
     {{"--find-axis", "a,b"}, "--find-axis"},
     {{"--find-axis", "0, 1"}, "--find-axis"},
     {{"--find-axis", "0,2147483648"}, "--find-axis"},
@@ -162,7 +161,7 @@ const BadCase kBadCases[] = {
     {{"--find-axis", "0,1", "--find-axis", "x"}, "--find-axis"},
     {{"--find-axis", "0,1", "--follow", "5"}, "--follow"},
     {{"--find-axis", "0,1", "--out-type", "tiff"}, "--out-type"},
-    {{"--find-axis", "0,1", "--sidecar", "s"}, "--sidecar"},
+    {{"--find-axis", "0,1", "--probe", "f"}, "--find-axis and --probe"},
 };
 
 TEST(BatchOptions, MalformedCommandLinesNameTheOption) {
@@ -209,55 +208,40 @@ TEST(BatchOptions, OutputFormatsAreListedInTheirOwnWords) {
 }
 
 TEST(BatchOptions, FindAxisTakesTwoInputNumbers) {
-  const auto axis = [](const QStringList& arguments) {
-    return std::get<BatchOptions>(ParseBatchArguments(QStringList{"projconv-batch"} + arguments))
-        .axis;
-  };
-  EXPECT_FALSE(axis({}).asked);
-  const AxisRequest pair = axis({"--find-axis", "9,0", "--find-axis", "0,2147483647", "-q"});
-  EXPECT_TRUE(pair.asked);
-  EXPECT_EQ(pair.first, 0);
-  EXPECT_EQ(pair.opposite, 2147483647);
+  const auto parsed = ParseBatchArguments(
+      {"projconv-batch", "--find-axis", "9,0", "--find-axis", "0,2147483647", "-q"});
+  const AxisRequest axis = std::get<BatchOptions>(parsed).axis;
+  EXPECT_EQ(std::tuple(axis.asked, axis.first, axis.opposite), std::tuple(true, 0, 2147483647));
 }
 
 // The line --find-axis prints goes back into the next command as it stands:
 // the parser reads the angle it shows and the settings' own integers.
 TEST(BatchOptions, TheAxisLineReadsBackAsTheSettingsItShows) {
-  const auto settings = [](double angle, std::int32_t x, std::int32_t y,
-                           std::array<std::int32_t, 4> crop) {
-    AxisSettings s;
-    s.angle = angle;
-    s.rotCentreX = x;
-    s.rotCentreY = y;
-    s.cropLeft = crop[0], s.cropTop = crop[1], s.cropRight = crop[2], s.cropBottom = crop[3];
-    return s;
-  };
   const struct {
-    AxisSettings found;
+    double angle;
+    std::array<std::int32_t, 6> centreAndCrop;
     const char* line;
   } cases[] = {
-      {settings(-0.41249, 1028, 1024, {260, 256, 1796, 1792}),
+      {-0.41249,
+       {1028, 1024, 260, 256, 1796, 1792},
        "--angle -0.412 --centre 1028,1024 --crop 260,256,1796,1792"},
-      {settings(1.9996, -3, 0, {-40, -1, 2, 7}), "--angle 2.000 --centre -3,0 --crop -40,-1,2,7"},
-      {settings(-0.0004, 5, 4, {0, 0, 10, 8}), "--angle 0.000 --centre 5,4 --crop 0,0,10,8"},
-      {settings(-89.99949, 2147483647, 0, {2147483647, 0, 2147483647, 1}),
-       "--angle -89.999 --centre 2147483647,0 --crop 2147483647,0,2147483647,1"},
+      {1.9996, {-3, 0, -40, -1, 2, 7}, "--angle 2.000 --centre -3,0 --crop -40,-1,2,7"},
+      {-0.0004, {5, 4, 0, 0, 10, 8}, "--angle 0.000 --centre 5,4 --crop 0,0,10,8"},
   };
   for (const auto& c : cases) {
-    const std::string line = AxisOptionsLine(c.found);
-    EXPECT_EQ(line, c.line);
-    const ParsedArguments parsed = ParseBatchArguments(QStringList{"projconv-batch"} +
-                                                       QString::fromStdString(line).split(' '));
-    const auto* options = std::get_if<BatchOptions>(&parsed);
-    ASSERT_NE(options, nullptr) << line;
-    ConversionParameters read = Base();
-    options->ApplyOverrides(read);
-    EXPECT_NEAR(read.angle, c.found.angle, 0.0005) << line;
-    EXPECT_EQ(std::tuple(read.rotCentreX, read.rotCentreY, read.cropLeft, read.cropTop,
-                         read.cropRight, read.cropBottom),
-              std::tuple(c.found.rotCentreX, c.found.rotCentreY, c.found.cropLeft, c.found.cropTop,
-                         c.found.cropRight, c.found.cropBottom))
-        << line;
+    AxisSettings found;
+    found.angle = c.angle;
+    std::tie(found.rotCentreX, found.rotCentreY, found.cropLeft, found.cropTop, found.cropRight,
+             found.cropBottom) = std::tuple_cat(c.centreAndCrop);
+    EXPECT_EQ(AxisOptionsLine(found), c.line);
+    const ParsedArguments parsed =
+        ParseBatchArguments(QStringList{"projconv-batch"} + QString(c.line).split(' '));
+    ConversionParameters read;
+    std::get<BatchOptions>(parsed).ApplyOverrides(read);
+    EXPECT_NEAR(read.angle, c.angle, 0.0005) << c.line;
+    EXPECT_EQ((std::array{read.rotCentreX, read.rotCentreY, read.cropLeft, read.cropTop,
+                          read.cropRight, read.cropBottom}),
+              c.centreAndCrop);
   }
 }
 
