@@ -73,10 +73,11 @@ py::dict PyFindAxis(const py::args& args, const py::kwargs& kwargs) {
 
   CheckSizes(p);
   if (const std::optional<Refusal> refusal = CheckParameters(p, false)) Refuse(*refusal, nullptr);
-  const std::optional<std::uint64_t> length = InputReadLength(p);
-  if (!length) throw py::value_error("Memory allocation problem");
-  CheckWhole(first, "first", *length);
-  CheckWhole(opposite, "opposite", *length);
+  // Sizes beyond what memory can address are the finder's to refuse.
+  if (const std::optional<std::uint64_t> length = InputReadLength(p)) {
+    CheckWhole(first, "first", *length);
+    CheckWhole(opposite, "opposite", *length);
+  }
   const std::optional<FlatField> field = CombinedField(correction, p, 0);
   AxisSettings found;
   std::optional<Refusal> refusal;
