@@ -174,6 +174,7 @@ void DefineOptions(QCommandLineParser& parser) {
   DefineOutputOptions(parser);
   DefineSequenceOptions(parser);
   DefineProbeOption(parser);
+  DefineAxisOption(parser);
   parser.addOption({QStringLiteral("threads"),
                     QStringLiteral("Threads that convert each image, 1 to 64; by default one per "
                                    "processor this program may run on. The output is the same "
@@ -290,6 +291,7 @@ ParsedArguments ParseBatchArguments(const QStringList& arguments,
   for (auto read : {ReadSource, ReadValues, ReadFlags, ReadProbe}) {
     if (auto error = read(parser, options)) return *error;
   }
+  if (auto problem = ReadAxisOption(parser, options.axis)) return UsageError{*problem};
   if (auto problem = ReadOutputOptions(parser, options.output)) return UsageError{*problem};
   if (auto problem = ReadCorrectionOptions(parser, options.correction)) {
     return UsageError{*problem};
@@ -342,6 +344,18 @@ as they are; standard error gets their scores, lower for smoother pictures
 (noise scores about 1). A file that reads as noise in every layout gets none.
 A layout's samples end where the file does, unless --in-size and --header-len
 are both given.
+
+With --find-axis FIRST,OPPOSITE nothing is converted. The two inputs are read
+and decoded as the batch reads them, corrected when a flat field is given, and
+the straight line about which the second, mirrored, best matches the first is
+measured. Standard output gets one line that projconv-batch takes as it
+stands, "--angle A --centre X,Y --crop L,T,R,B": the angle that makes the
+axis upright, a point of the axis on the middle row, and the crop window moved
+sideways to have the axis in its middle (narrowed by as much on both sides
+where it would leave the image). Standard error gets what was measured, with
+its decimals: the tilt, the axis column at the top, middle and bottom rows,
+and the residual of the match (0 perfect, about 1 no match). A pair that does
+not support a measurement gets no line, and exit status 1.
 
 Exit status:
 )") + QString::fromStdString(ExitStatusHelpTable());

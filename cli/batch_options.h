@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/axis_options.h"
 #include "cli/correction_options.h"
 #include "cli/output_options.h"
 #include "cli/probe_options.h"
@@ -34,6 +35,7 @@ struct BatchOptions {
   // --count, --out-start, --shard, --skip-existing, --follow, --progress
   SequenceChoice sequence;
   ProbeRequest probe;           // --probe FILE: print the layouts that read it best instead
+  AxisRequest axis;             // --find-axis FIRST,OPPOSITE: measure the axis instead
   CorrectionChoice correction;  // --flat, --dark and the rest, over [Correction]
   std::vector<SettingsOverride> overrides;
 

@@ -13,24 +13,28 @@ constexpr ExitStatusMeaning kMeanings[] = {
     {kExitConverted,
      "the sequence ended at the first missing input file after at least one was converted (or "
      "kept), or the share that --count or --shard gave was done, even an empty one; --preview "
-     "wrote its picture, or --probe printed the layouts"},
+     "wrote its picture, --probe printed the layouts, or --find-axis printed the axis"},
     {kExitNoInput,
      "the very first input file is missing: nothing was converted (a mistyped folder or "
      "pattern)"},
     {kExitFileFailed,
      "an input file could not be opened or read or was shorter than a whole input, or an output "
      "file could not be written (the --out-file, the sidecar and the --preview picture among "
-     "them); or the --probe FILE could not be read, or reads as noise in every layout"},
+     "them); or the --probe FILE could not be read, or reads as noise in every layout; or the "
+     "--find-axis pair does not support a measurement (blank or flat images, nothing in "
+     "common)"},
     {kExitRefused,
      "the batch was refused: its parameters (such as an angle beyond -180 to 180, or outputs "
      "that would replace inputs it reads later), memory, a settings file that cannot be read, or "
      "a flat or dark file that is missing, not a file, unreadable or shorter than a whole input; "
-     "or no layout fits the --probe FILE and the options given"},
+     "or no layout fits the --probe FILE and the options given; or an input of the pair "
+     "--find-axis names is missing, unreadable or shorter than a whole input"},
     {kExitUsage,
      "the command line is malformed: an unknown option, or a value the option cannot read "
      "(letters or nan where a number belongs, a size not written WxH, a --flat-count of 0), or "
      "options that need what is not there (--dark or --correct without a flat field, "
-     "--flat-first with a plain file name); the message names the option"},
+     "--flat-first with a plain file name), or two that exclude each other (--find-axis and "
+     "--count); the message names the option"},
     {kExitInterrupted, "interrupted (SIGINT or SIGTERM); the image in progress was finished first"},
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <variant>
 
+#include "cli/axis_run.h"
 #include "cli/base_settings.h"
 #include "cli/batch_options.h"
 #include "cli/conversion_run.h"
@@ -62,6 +63,10 @@ int Convert(const BatchOptions& options) {
   options.ApplyOverrides(base.settings);
   if (auto problem = options.correction.ApplyTo(base.correction)) {
     return ReportUsageError(UsageError{*problem});
+  }
+  if (options.axis.asked) {
+    return RunFindAxis(base.settings, options.axis, base.correction, options.quiet,
+                       options.threads);
   }
   if (!options.previewFile.isEmpty())
     return WritePreviewPicture(base.settings, options.sequence.span, options.previewFile,

@@ -30,9 +30,11 @@
 #include "engine/refusal.h"
 #include "engine/single_image.h"
 #include "python/argument_values.h"
+#include "python/axis_finding.h"
 #include "python/byte_view.h"
 #include "python/call_arguments.h"
 #include "python/image_correction.h"
+#include "python/image_keywords.h"
 #include "python/settings_values.h"
 
 namespace py = pybind11;
@@ -41,79 +43,12 @@ namespace projconv {
 
 namespace {
 
-// A keyword holding a tuple of the parameters one option of projconv-batch
-// sets, named as that option is: in_size for --in-size.
-void TakeTuple(CallArguments& call, ConversionParameters& p, const std::string& option) {
-  for (std::size_t i = 0; i < kParameterOptions.size(); ++i) {
-    if (option != kParameterOptions[i].name) continue;
-    std::string keyword = option;
-    std::replace(keyword.begin(), keyword.end(), '-', '_');
-    std::vector<const char*> fields;
-    const std::vector<const ParameterDescriptor*> rows = ParametersOfOption(int(i));
-    for (const ParameterDescriptor* row : rows) fields.push_back(row->part);
-    std::vector<std::int32_t> values(rows.size());
-    FillInt32Tuple(call.Take(keyword.c_str()), fields, values);
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-      p.*std::get<std::int32_t ConversionParameters::*>(rows[k]->member) = values[k];
-    }
-  }
-}
-
 // The geometry every image conversion takes as keywords.
 void TakeGeometry(CallArguments& call, ConversionParameters& p) {
   for (const char* option : {"out-size", "crop", "centre"}) TakeTuple(call, p, option);
   // The converter holds both as float, as the command line reads them.
   if (const Argument angle = call.Take("angle")) p.angle = static_cast<float>(FloatOf(angle));
   if (const Argument scale = call.Take("scale")) p.scale = static_cast<float>(FloatOf(scale));
-}
-
-// The engine's words for sizes it cannot take (engine/parameter_checks.cpp).
-constexpr const char* kNegativeSize = "Image sizes and the file header length must not be negative";
-
-std::string NoSamples(const char* which, std::int32_t x, std::int32_t y) {
-  return std::string(which) + " size " + std::to_string(x) + " x " + std::to_string(y) +
-         " has no samples: width and height must be at least 1";
-}
-
-// The engine looks at the crop window first, and so calls an input without
-// samples a misplaced window. The sizes are looked at here first, in its
-// order and its words, after the keyword that holds the wrong one.
-void CheckSizes(const ConversionParameters& p) {
-  const auto refuse = [](const char* keyword, const std::string& words) {
-    throw py::value_error(std::string(keyword) + ": " + words);
-  };
-  if (p.inSizeX < 0 || p.inSizeY < 0) refuse("in_size", kNegativeSize);
-  if (p.outSizeX < 0 || p.outSizeY < 0) refuse("out_size", kNegativeSize);
-  if (p.headerLen < 0) refuse("header_len", kNegativeSize);
-  if (p.inSizeX == 0 || p.inSizeY == 0) refuse("in_size", NoSamples("Input", p.inSizeX, p.inSizeY));
-  if (p.outSizeX == 0 || p.outSizeY == 0) {
-    refuse("out_size", NoSamples("Output", p.outSizeX, p.outSizeY));
-  }
-}
-
-// The converter's refusal, after the keyword that holds what it refused
-// when one does.
-[[noreturn]] void Refuse(const Refusal& refusal, const char* dataKeyword) {
-  const char* keyword = nullptr;
-  switch (refusal.kind) {
-    case RefusalKind::CropWindow:
-      keyword = "crop";
-      break;
-    case RefusalKind::Angle:
-      keyword = "angle";
-      break;
-    case RefusalKind::Scale:
-      keyword = "scale";
-      break;
-    case RefusalKind::NoInput:
-    case RefusalKind::ShortInput:
-      keyword = dataKeyword;
-      break;
-    default:
-      break;
-  }
-  if (keyword == nullptr) throw py::value_error(refusal.message);
-  throw py::value_error(std::string(keyword) + ": " + refusal.message);
 }
 
 // One image, converted with the GIL released, into a fresh (height, width)
@@ -148,16 +83,7 @@ py::array_t<std::int16_t> PyConvertImage(const py::args& args, const py::kwargs&
   ConversionParameters p;
   TakeTuple(call, p, "in-size");
   TakeGeometry(call, p);
-  if (const Argument type = call.Take("sample_type")) {
-    p.sampleType = ChoiceOf<SampleType>(type, "int16", "float32", false);
-  }
-  if (const Argument order = call.Take("byte_order")) {
-    p.byteOrder = ChoiceOf<ByteOrder>(order, "little", "big", false);
-  }
-  if (const Argument isSigned = call.Take("signed")) {
-    p.signedness = BoolOf(isSigned) ? Signedness::Signed : Signedness::Unsigned;
-  }
-  if (const Argument header = call.Take("header_len")) p.headerLen = Int32Of(header);
+  TakeInputLayout(call, p);
   const ImageCorrection correction = TakeImageCorrection(call);
   const Argument threads = call.Take("threads");
   const int threadCount = threads ? ThreadsOf(threads) : 0;
@@ -324,8 +250,9 @@ PYBIND11_MODULE(projconv, m) {
   options.disable_function_signatures();
   m.doc() =
       "Raw projection images converted as projconv-batch converts them: one image held in "
-      "memory (convert_image, convert_array), a whole numbered sequence (run_batch), and the "
-      "settings file (read_settings). Every image is bit for bit what projconv-batch writes.";
+      "memory (convert_image, convert_array), a whole numbered sequence (run_batch), the "
+      "settings file (read_settings), and the rotation axis measured from two projections "
+      "taken half a turn apart (find_axis). Every image is bit for bit what projconv-batch writes.";
   m.attr("__version__") = PROJCONV_VERSION;
 
   m.def(
@@ -381,6 +308,8 @@ uint16 (halved into 0..32767) or float32 (times `scale`), in either byte
 order; a non-contiguous array is copied first. The other keywords are those
 of convert_image; flats and darks given as bytes have no header here. Returns the same int16 array convert_image returns for the
 array's bytes.)");
+
+  m.def("find_axis", &PyFindAxis, kFindAxisDoc);
 
   m.def("run_batch", &PyRunBatch,
         R"(run_batch(settings=None, **overrides)

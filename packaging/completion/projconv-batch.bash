@@ -52,7 +52,7 @@ _projconv_batch() {
     # Numbers, sizes, patterns and windows: nothing sensible to offer.
     --in-format | --out-format | --start | --header-len | --in-size | --out-size | --crop | \
       --centre | --angle | --scale | --count | --out-start | --follow | --settle | --threads | \
-      --flat-first | --flat-count | --dark-first | --dark-count | --correct-scale)
+      --flat-first | --flat-count | --dark-first | --dark-count | --correct-scale | --find-axis)
       return
       ;;
     --help | -h | --version)
@@ -65,6 +65,6 @@ _projconv_batch() {
     --centre --angle --scale --signed --unsigned --flat --flat-first --flat-count --dark
     --dark-first --dark-count --combine --correct --correct-scale --preview --out-type --out-file
     --sidecar --count --out-start --shard --skip-existing --follow --settle --progress --probe
-    --threads --quiet --help --version' -- "$cur"))
+    --find-axis --threads --quiet --help --version' -- "$cur"))
 }
 complete -F _projconv_batch projconv-batch

@@ -112,6 +112,10 @@ const BadOptions kCases[] = {
      "short.raw holds 127 bytes, a whole input needs 128"},
     {"FIFO as a flat", {"--flat", "../fifo"}, kExitRefused, "fifo is not a file"},
     {"folder as a dark", {"--flat", "raw.0000", "--dark", "."}, kExitRefused, "The dark file"},
+    // --find-axis: a malformed pair; a refused batch or flats it could not use.
+    {"axis of the same input twice", {"--find-axis", "1,1"}, kExitUsage, "names input 1 twice"},
+    {"axis of a refused batch", {"--find-axis", "0,1", "--angle", "181"}, kExitRefused, "Angle"},
+    {"axis with a missing flat", {"--find-axis", "0,1", "--flat", "f.raw"}, kExitRefused, "flat"},
     {"folder of 10,000 characters",
      {"--in-folder", kLongFolder},
      kExitFileFailed,

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
 
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "cli/axis_report.h"
 #include "cli/batch_options.h"
 #include "cli/exit_codes.h"
 #include "cli/exit_status_table.h"
@@ -149,6 +152,16 @@ const BadCase kBadCases[] = {
     {{"--settle", "1"}, "--follow"},
     {{"--follow", "1", "--settle", "-0.1"}, "--settle"},
     {{"--follow", "1", "--settle", "86401"}, "--settle"},
+    {{"--find-axis", "0,1,2"}, "--find-axis"},
+    {{"--find-axis", "a,b"}, "--find-axis"},
+    {{"--find-axis", "0, 1"}, "--find-axis"},
+    {{"--find-axis", "0,2147483648"}, "--find-axis"},
+    {{"--find-axis", "0,-2"}, "--find-axis"},
+    {{"--find-axis", "7,7"}, "--find-axis"},
+    {{"--find-axis", "0,1", "--find-axis", "x"}, "--find-axis"},
+    {{"--find-axis", "0,1", "--follow", "5"}, "--follow"},
+    {{"--find-axis", "0,1", "--out-type", "tiff"}, "--out-type"},
+    {{"--find-axis", "0,1", "--probe", "f"}, "--find-axis and --probe"},
 };
 
 TEST(BatchOptions, MalformedCommandLinesNameTheOption) {
@@ -194,6 +207,44 @@ TEST(BatchOptions, OutputFormatsAreListedInTheirOwnWords) {
   }
 }
 
+TEST(BatchOptions, FindAxisTakesTwoInputNumbers) {
+  const auto parsed = ParseBatchArguments(
+      {"projconv-batch", "--find-axis", "9,0", "--find-axis", "0,2147483647", "-q"});
+  const AxisRequest axis = std::get<BatchOptions>(parsed).axis;
+  EXPECT_EQ(std::tuple(axis.asked, axis.first, axis.opposite), std::tuple(true, 0, 2147483647));
+}
+
+// The line --find-axis prints goes back into the next command as it stands:
+// the parser reads the angle it shows and the settings' own integers.
+TEST(BatchOptions, TheAxisLineReadsBackAsTheSettingsItShows) {
+  const struct {
+    double angle;
+    std::array<std::int32_t, 6> centreAndCrop;
+    const char* line;
+  } cases[] = {
+      {-0.41249,
+       {1028, 1024, 260, 256, 1796, 1792},
+       "--angle -0.412 --centre 1028,1024 --crop 260,256,1796,1792"},
+      {1.9996, {-3, 0, -40, -1, 2, 7}, "--angle 2.000 --centre -3,0 --crop -40,-1,2,7"},
+      {-0.0004, {5, 4, 0, 0, 10, 8}, "--angle 0.000 --centre 5,4 --crop 0,0,10,8"},
+  };
+  for (const auto& c : cases) {
+    AxisSettings found;
+    found.angle = c.angle;
+    std::tie(found.rotCentreX, found.rotCentreY, found.cropLeft, found.cropTop, found.cropRight,
+             found.cropBottom) = std::tuple_cat(c.centreAndCrop);
+    EXPECT_EQ(AxisOptionsLine(found), c.line);
+    const ParsedArguments parsed =
+        ParseBatchArguments(QStringList{"projconv-batch"} + QString(c.line).split(' '));
+    ConversionParameters read;
+    std::get<BatchOptions>(parsed).ApplyOverrides(read);
+    EXPECT_NEAR(read.angle, c.angle, 0.0005) << c.line;
+    EXPECT_EQ((std::array{read.rotCentreX, read.rotCentreY, read.cropLeft, read.cropTop,
+                          read.cropRight, read.cropBottom}),
+              c.centreAndCrop);
+  }
+}
+
 TEST(BatchOptions, HelpAndVersionWinOverEverythingButUnknownOptions) {
   const auto parse = [](const QStringList& arguments) {
     return ParseBatchArguments(QStringList{"projconv-batch"} + arguments);
@@ -210,7 +261,7 @@ TEST(BatchOptions, HelpDocumentsEveryOption) {
        {"--settings", "--defaults",   "--in-folder", "--out-folder", "--in-format", "--out-format",
         "--start",    "--header-len", "--type",      "--byte-order", "--signed",    "--unsigned",
         "--in-size",  "--out-size",   "--crop",      "--centre",     "--angle",     "--scale",
-        "--help",     "--version",    "--quiet"}) {
+        "--help",     "--version",    "--quiet",     "--find-axis"}) {
     EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
   }
 }

@@ -63,6 +63,7 @@ BatchSandbox::Run BatchSandbox::RunBatch(const QStringList& arguments) const {
   run.crashed = run.crashed || process.exitStatus() != QProcess::NormalExit;
   run.exitCode = process.exitCode();
   run.errors = QString::fromUtf8(process.readAllStandardError());
+  run.output = QString::fromUtf8(process.readAllStandardOutput());
   return run;
 }
 

@@ -30,6 +30,7 @@ class BatchSandbox {
     bool crashed = false;  // ended by a signal, or still running after a minute
     int exitCode = -1;
     QString errors;  // standard error
+    QString output;  // standard output
   };
   Run RunBatch(const QStringList& arguments) const;
 

@@ -15,6 +15,10 @@ def image(**change):
     return lambda: projconv.convert_image(BIG, **{**GOOD, **change})
 
 
+def axis(first=BIG, opposite=BIG, **change):
+    return lambda: projconv.find_axis(first, opposite, **{"in_size": (8, 8), **change})
+
+
 @pytest.mark.parametrize("call, error, words", [
     (image(crop=(0, 0, 2048)), TypeError,
      "crop: expected a tuple of 4 integers (left, top, right, bottom), got a tuple of 3"),
@@ -70,6 +74,15 @@ def image(**change):
      "correct_scale: expected a finite number or None, got float inf"),
     (lambda: projconv.run_batch(flat_count="3"), TypeError, "flat_count: expected an integer"),
     (lambda: projconv.run_batch(correct=1), TypeError, 'correct: expected "transmission"'),
+    (axis(in_size=None), TypeError, "in_size: expected a tuple of 2 integers (width, height)"),
+    (lambda: projconv.find_axis(BIG, in_size=(8, 8)), TypeError, "opposite: "),
+    (axis(in_size=(0, 8)), ValueError, "in_size: Input size 0 x 8 has no samples"),
+    (axis(first=bytes(127)), ValueError,
+     "first: The input holds 127 bytes, a whole input needs 128"),
+    (axis(opposite=b""), ValueError, "opposite: The input file gave no bytes"),
+    (axis(angle=1.0), TypeError, "unexpected keyword argument 'angle'"),
+    (axis(dark=BIG), ValueError, "dark: A dark field needs a flat field to correct with"),
+    (axis(), ValueError, ""),  # a blank pair gives no axis
 ])
 def test_bad_call_named_in_a_line(call, error, words):
     with pytest.raises(error) as raised:
