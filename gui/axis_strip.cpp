@@ -20,7 +20,7 @@ namespace projconv {
 
 namespace {
 
-constexpr int kButtonWidth = 104;
+constexpr int kButtonWidth = 120;  // as wide as "Guess the format" under it
 constexpr int kRowHeight = 24;
 constexpr int kGap = 6;
 constexpr int kGroupGap = 12;  // between the button and each labelled number
