@@ -280,7 +280,8 @@ void AxisStrip::Answer(const AxisAnswer& answer) {
                  .arg(answer.opposite)
                  .arg(Tilt(line), Fixed(line.column, 2), Fixed(line.row, 0),
                       QString::number(line.residual, 'g', 3)));
-  Offer(answer);
+  // Closed since, the panel asks nothing: its caption and line wait for it.
+  if (isVisible()) Offer(answer);
 }
 
 void AxisStrip::Offer(const AxisAnswer& answer) {
