@@ -4,12 +4,14 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 #include "form/number_text.h"
@@ -65,7 +67,7 @@ QString Fixed(double value, int decimals) {
 // displayed: a line whose bottom lies right of its top is turned
 // counter-clockwise.
 QString Tilt(const AxisLine& line) {
-  const double degrees = std::atan(std::abs(line.slope)) * 180.0 / 3.14159265358979323846;
+  const double degrees = std::atan(std::abs(line.slope)) * 180.0 / std::numbers::pi;
   const QString way = line.slope > 0   ? QStringLiteral(" counter-clockwise")
                       : line.slope < 0 ? QStringLiteral(" clockwise")
                                        : QString();
@@ -76,6 +78,8 @@ QSpinBox* NumberSpin(QWidget* parent, const QString& name, const QString& tip) {
   auto* spin = new QSpinBox(parent);
   spin->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   spin->setAccessibleName(name);
+  // Screen readers stop at the spin box's edit too.
+  spin->findChild<QLineEdit*>()->setAccessibleName(name);
   spin->setToolTip(tip);
   return spin;
 }
@@ -123,7 +127,8 @@ AxisStrip::AxisStrip(QWidget* parent, QWidget& window, Reader read, LineShower s
 }
 
 AxisStrip::~AxisStrip() {
-  // Both threads post to this object: they end first.
+  // The search's thread posts to this object: it ends first, as the
+  // counter's does with its member.
   service_.reset();
 }
 
@@ -210,10 +215,11 @@ void AxisStrip::Drop() {
 }
 
 void AxisStrip::SetMeasure(AxisMeasure measure) {
-  service_.reset();
-  searching_ = false;
-  find_->setEnabled(true);
+  service_.reset();  // a search in progress ends with the old one, unheard
   measure_ = std::move(measure);
+  if (!searching_) return;
+  Drop();
+  SetCaption(kIdleCaption);
 }
 
 void AxisStrip::Find() {
@@ -309,7 +315,7 @@ void AxisStrip::Offer(const AxisAnswer& answer) {
   QMessageBox box(QMessageBox::Question, kCaption,
                   measured +
                       QStringLiteral("\n\nFill in the angle, the centre of rotation and "
-                                     "the crop corners with\n\n") +
+                                     "the crop corners with these values?\n\n") +
                       values,
                   QMessageBox::Yes | QMessageBox::No, &window_);
   box.setTextFormat(Qt::PlainText);
