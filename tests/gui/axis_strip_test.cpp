@@ -93,19 +93,24 @@ TEST_F(AxisStripTest, SaysWhyNothingWasMeasuredAndChangesNothing) {
   const struct {
     int opposite;
     const char* typedHeight;
-    QString why;  // the caption starts with it
+    const char* flat;  // the flat field's files; empty for none
+    QString why;       // the caption starts with it, or holds it
   } cases[] = {
-      {9, "30", "No axis from inputs 3 and 9: "},
-      {12, "30", QString::fromStdString("No input file " + Input(12))},
-      {9, "3 0", "Input height: Please enter a whole number."},
+      {9, "30", "", "No axis from inputs 3 and 9: "},
+      {12, "30", "", QString::fromStdString("No input file " + Input(12))},
+      {9, "30", "flat_%d", QString::fromStdString(folder.In() + "/flat_0")},
+      {9, "3 0", "", "Input height: Please enter a whole number."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why.toStdString());
     Strip().oppositeSpin().setValue(c.opposite);
     TypeInto(dialog, kIdcInSizeYEdit, c.typedHeight);
+    CorrectionParameters correction;
+    correction.flat = {c.flat, 0, 1};
+    dialog.flatFieldBox().SetCorrection(correction);
     ASSERT_TRUE(Find());
     const QString caption = Strip().caption().text();
-    EXPECT_TRUE(caption.startsWith(c.why)) << caption.toStdString();
+    EXPECT_TRUE(caption.contains(c.why)) << caption.toStdString();
     EXPECT_FALSE(caption.endsWith(": ")) << "a reason follows";
     EXPECT_FALSE(Panel().inputPane().axisLine().has_value());
     EXPECT_EQ(OpenBox(dialog), nullptr);
