@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "preview/axis_overlay.h"
 #include "preview/side_by_side.h"
 
 namespace projconv {
@@ -70,6 +71,11 @@ void ImagePane::ShowReason(const QString& reason) {
 void ImagePane::SetOverlay(const std::optional<CropOverlay>& overlay) {
   overlay_ = overlay;
   if (drag_ == Drag::None) FitView();
+  update();
+}
+
+void ImagePane::SetAxisLine(const std::optional<std::array<SourcePoint, 2>>& ends) {
+  axis_ = ends;
   update();
 }
 
@@ -172,6 +178,7 @@ void ImagePane::PaintView(QPainter& painter) const {
   painter.setPen(QPen(QColor(255, 255, 255, 48), 1));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(QRectF(topLeft, samples));
+  PaintAxis(painter);
   PaintOverlay(painter);
   painter.restore();
 }
@@ -204,6 +211,23 @@ void ImagePane::PaintOverlay(QPainter& painter) const {
     painter.drawLine(c + QPointF(0, -9), c + QPointF(0, -3));
     painter.drawLine(c + QPointF(0, 3), c + QPointF(0, 9));
     painter.drawEllipse(c, 5.5, 5.5);
+  }
+}
+
+void ImagePane::PaintAxis(QPainter& painter) const {
+  if (!axis_) return;
+  // Through the end rows' samples and on to the picture's top and bottom
+  // edges, half a sample further; over a dark edge that keeps it clear on a
+  // bright picture.
+  SourcePoint top = (*axis_)[0], bottom = (*axis_)[1];
+  const double rows = bottom.y - top.y;
+  const double half = rows > 0 ? 0.5 * (bottom.x - top.x) / rows : 0.0;
+  top = {top.x - half, top.y - 0.5};
+  bottom = {bottom.x + half, bottom.y + 0.5};
+  for (const auto& [pen, width] :
+       {std::pair{QColor(0, 0, 0, 130), 3.0}, {ToQColor(kAxisColour), 1.2}}) {
+    painter.setPen(QPen(pen, width, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(WidgetPointOf(top), WidgetPointOf(bottom));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <optional>
 
 #include "preview/crop_overlay.h"
@@ -30,6 +31,10 @@ class ImagePane : public QWidget {
   void ShowReason(const QString& reason);
   // The crop window and the centre drawn over the picture; none to hide them.
   void SetOverlay(const std::optional<CropOverlay>& overlay);
+  // The measured rotation axis, a line between two source positions drawn
+  // over the picture; none to hide it.
+  void SetAxisLine(const std::optional<std::array<SourcePoint, 2>>& ends);
+  const std::optional<std::array<SourcePoint, 2>>& axisLine() const { return axis_; }
   // Whether dragging may draw a crop window and move the centre.
   void SetEditable(bool editable) { editable_ = editable; }
 
@@ -68,6 +73,7 @@ class ImagePane : public QWidget {
   void PaintTitle(QPainter& painter) const;
   void PaintView(QPainter& painter) const;
   void PaintOverlay(QPainter& painter) const;
+  void PaintAxis(QPainter& painter) const;
   void PaintFooter(QPainter& painter) const;
 
   QString title_;
@@ -77,6 +83,7 @@ class ImagePane : public QWidget {
   QImage picture_;
   PaneImage facts_;  // the picture's size, step, window and range, without pixels
   std::optional<CropOverlay> overlay_;
+  std::optional<std::array<SourcePoint, 2>> axis_;
   QRectF shown_;  // the part of the input plane in view, in samples
   bool editable_ = false;
   Drag drag_ = Drag::None;

@@ -55,6 +55,13 @@ constexpr int kRadioGroups[] = {kIdcInteger16Radio, kIdcSignedRadio, kIdcLittleE
 constexpr int kCheckBoxes[] = {kIdcZoomOutCheck, kIdcCropHeaderCheck, kIdcYesCheck,
                                kIdcTranspositionCheck};
 
+// The fields that name the input files.
+constexpr int kNameFields[] = {kIdcInFolderEdit, kIdcInFormatEdit, kIdcStartNumberEdit};
+// Fields the axis search neither reads nor needs: the angle and centre it
+// replaces, and the output size.
+constexpr int kNotForTheAxis[] = {kIdcAngleEdit, kIdcRotCentreXEdit, kIdcRotCentreYEdit,
+                                  kIdcOutSizeXEdit, kIdcOutSizeYEdit};
+
 const QEvent::Type kPictureEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // A picture made on the service's thread, on its way to the panel's.
@@ -101,7 +108,13 @@ PreviewPanel::PreviewPanel(ConverterDialog& dialog)
             input.problem = QString::fromStdString(problem);
             return input;
           },
-          [this](const RawLayout& layout) { ShowLayout(layout); })) {
+          [this](const RawLayout& layout) { ShowLayout(layout); })),
+      axis_(new AxisStrip(
+          this, dialog, [this] { return ReadAxisRequest(); },
+          [this](const std::optional<std::array<SourcePoint, 2>>& ends) {
+            input_->SetAxisLine(ends);
+          },
+          [this](const AxisSettings& found) { FillAxis(found); })) {
   toggle_->setGeometry(kToggleGeometry);
   toggle_->setAccessibleName(QStringLiteral("Preview"));
   input_->setAccessibleName(QStringLiteral("Input preview"));
@@ -111,6 +124,7 @@ PreviewPanel::PreviewPanel(ConverterDialog& dialog)
   connect(shortcut, &QShortcut::activated, this, [this] { SetOpen(!open_); });
 
   LayOut(kWidth);
+  connect(axis_, &AxisStrip::captionChanged, this, [this] { LayOut(width()); });
   input_->SetEditable(true);
   connect(input_, &ImagePane::cropDragged, this, &PreviewPanel::OnCropDragged);
   connect(input_, &ImagePane::centreDragged, this, &PreviewPanel::OnCentreDragged);
@@ -160,6 +174,7 @@ void PreviewPanel::SetOpen(bool open) {
   if (open) {
     lastTexts_.reset();  // whatever changed while closed is read afresh
     lastCorrection_.reset();
+    axis_->Recount();
     Refresh();
   } else {
     pause_.stop();
@@ -176,13 +191,17 @@ int PreviewPanel::HintHeight(int panelWidth) const {
 void PreviewPanel::LayOut(int panelWidth) {
   setGeometry(closedSize_.width(), 0, panelWidth, closedSize_.height());
   hintHeight_ = HintHeight(panelWidth);
+  axisHeight_ = axis_->HeightFor(panelWidth - 2 * kMargin);
   const int paneWidth = (panelWidth - 2 * kMargin - kPaneGap) / 2;
   const int paneHeight =
-      closedSize_.height() - 2 * kMargin - hintHeight_ - kGuessHeight - kFootMargin;
+      closedSize_.height() - 3 * kMargin - hintHeight_ - axisHeight_ - kGuessHeight - kFootMargin;
   input_->setGeometry(kMargin, kMargin, paneWidth, paneHeight);
   output_->setGeometry(kMargin + paneWidth + kPaneGap, kMargin, paneWidth, paneHeight);
-  guess_->setGeometry(kMargin, closedSize_.height() - kFootMargin - kGuessHeight,
-                      panelWidth - 2 * kMargin, kGuessHeight);
+  const int guessTop = closedSize_.height() - kFootMargin - kGuessHeight;
+  axis_->setGeometry(kMargin, guessTop - kMargin - axisHeight_, panelWidth - 2 * kMargin,
+                     axisHeight_);
+  guess_->setGeometry(kMargin, guessTop, panelWidth - 2 * kMargin, kGuessHeight);
+  update();
 }
 
 int PreviewPanel::FittingWidth(int frameWidth) const {
@@ -240,6 +259,7 @@ void PreviewPanel::Refresh() {
   lastCorrection_ = correction;
   reading_ = ReadPreviewValues(std::move(texts), dialog_.values());
   ShowOverlay();
+  FollowInAxisStrip();
   if (const FieldProblem* problem = reading_.InputProblem()) {
     // Nothing to read: answers still on their way are of no use.
     shownRequest_ = ++lastRequest_;
@@ -309,14 +329,56 @@ void PreviewPanel::ShowPicture() {
 }
 
 void PreviewPanel::SetEditTexts(std::initializer_list<std::pair<int, std::int32_t>> values) {
+  std::vector<std::pair<int, std::string>> texts;
+  for (const auto& [id, value] : values) texts.emplace_back(id, IntToText(value));
+  SetEditTexts(texts);
+}
+
+void PreviewPanel::SetEditTexts(const std::vector<std::pair<int, std::string>>& texts) {
   settingTexts_ = true;
-  for (const auto& [id, value] : values) {
-    if (auto* edit = qobject_cast<QLineEdit*>(FindControl(dialog_, id))) {
-      edit->setText(Text(IntToText(value)));
-    }
+  for (const auto& [id, text] : texts) {
+    if (auto* edit = qobject_cast<QLineEdit*>(FindControl(dialog_, id))) edit->setText(Text(text));
   }
   settingTexts_ = false;
   OnEdited();
+}
+
+AxisStrip::Reading PreviewPanel::ReadAxisRequest() const {
+  const PreviewReading reading = ReadPreviewValues(TakeTexts(), dialog_.values());
+  const FlatFieldBox& flat = dialog_.flatFieldBox();
+  AxisStrip::Reading axis;
+  axis.request.parameters = reading.values;
+  axis.request.correction = flat.correction();
+  axis.request.workerThreads = dialog_.ConversionRunning() ? 1 : 0;  // as the pictures do
+  for (const FieldProblem& field : reading.problems) {
+    if (IsOneOf(field.controlId, kNotForTheAxis)) continue;
+    axis.problem = Text(field.text);
+    return axis;
+  }
+  if (std::optional<QString> problem = flat.problem()) axis.problem = *problem;
+  return axis;
+}
+
+void PreviewPanel::FillAxis(const AxisSettings& found) {
+  SetEditTexts({{kIdcAngleEdit, FloatToText(static_cast<float>(found.angle))},
+                {kIdcRotCentreXEdit, IntToText(found.rotCentreX)},
+                {kIdcRotCentreYEdit, IntToText(found.rotCentreY)},
+                {kIdcCropLeftEdit, IntToText(found.cropLeft)},
+                {kIdcCropTopEdit, IntToText(found.cropTop)},
+                {kIdcCropRightEdit, IntToText(found.cropRight)},
+                {kIdcCropBottomEdit, IntToText(found.cropBottom)}});
+}
+
+void PreviewPanel::FollowInAxisStrip() {
+  AxisRequest now;
+  now.parameters = reading_.values;
+  now.correction = dialog_.flatFieldBox().correction();
+  axis_->KeepIfSameInput(now);
+  for (const FieldProblem& field : reading_.problems) {
+    if (IsOneOf(field.controlId, kNameFields)) return;
+  }
+  axis_->FollowSequence(reading_.values.inFolder, reading_.values.inFormat,
+                        reading_.values.startNumber);
 }
 
 std::string PreviewPanel::FirstInputName(std::string& problem) const {
@@ -324,8 +386,7 @@ std::string PreviewPanel::FirstInputName(std::string& problem) const {
   // Only the fields that name the file matter: the rest is what the guess
   // is about to replace.
   for (const FieldProblem& field : reading.problems) {
-    if (field.controlId == kIdcInFolderEdit || field.controlId == kIdcInFormatEdit ||
-        field.controlId == kIdcStartNumberEdit) {
+    if (IsOneOf(field.controlId, kNameFields)) {
       problem = field.text;
       return {};
     }
@@ -380,8 +441,12 @@ void PreviewPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::Mid));
   painter.drawLine(0, kMargin, 0, height() - kMargin);
-  const int strip = height() - kFootMargin - kGuessHeight;
-  painter.drawLine(kMargin, strip - kMargin / 2, width() - kMargin, strip - kMargin / 2);
+  // A rule above each strip at the foot: the axis's, then the guess's.
+  const int guessTop = height() - kFootMargin - kGuessHeight;
+  const int axisTop = guessTop - kMargin - axisHeight_;
+  for (const int top : {axisTop, guessTop})
+    painter.drawLine(kMargin, top - kMargin / 2, width() - kMargin, top - kMargin / 2);
+  const int strip = axisTop;
   painter.setPen(palette().color(QPalette::PlaceholderText));
   const QRect hint(kMargin, strip - kMargin - hintHeight_ + kHintSpace, width() - 2 * kMargin,
                    hintHeight_ - kHintSpace);

@@ -16,8 +16,10 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/flat_field.h"
+#include "gui/axis_strip.h"
 #include "preview/control_texts.h"
 #include "preview/preview_reading.h"
 #include "preview/preview_renderer.h"
@@ -65,6 +67,7 @@ class PreviewPanel : public QWidget {
   ImagePane& outputPane() const { return *output_; }
   PanelToggle& toggle() const { return *toggle_; }
   LayoutGuessStrip& guessStrip() const { return *guess_; }
+  AxisStrip& axisStrip() const { return *axis_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -88,6 +91,13 @@ class PreviewPanel : public QWidget {
   void OnCropDragged(const SourcePoint& from, const SourcePoint& to);
   void OnCentreDragged(const SourcePoint& to);
   void SetEditTexts(std::initializer_list<std::pair<int, std::int32_t>> values);
+  void SetEditTexts(const std::vector<std::pair<int, std::string>>& texts);
+  // The axis search as the controls describe it now, or why there is none.
+  AxisStrip::Reading ReadAxisRequest() const;
+  // Sets the angle, centre and crop fields to what the axis search found.
+  void FillAxis(const AxisSettings& found);
+  // Has "Find the axis" follow the sequence and the input the fields name.
+  void FollowInAxisStrip();
   // The file a batch would read first, as the controls name it now.
   std::string FirstInputName(std::string& problem) const;
   // Sets the format and size controls to `layout`, as if chosen by hand.
@@ -99,10 +109,12 @@ class PreviewPanel : public QWidget {
   ImagePane* input_;
   ImagePane* output_;
   LayoutGuessStrip* guess_;
+  AxisStrip* axis_;
   QTimer pause_;
   bool open_ = false;
   bool settingTexts_ = false;
   int hintHeight_ = 0;
+  int axisHeight_ = 0;
 
   std::optional<ControlTexts> lastTexts_;
   // The flat field's correction and problem at that reading.

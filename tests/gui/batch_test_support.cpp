@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -168,6 +170,21 @@ QMessageBox* WaitForBox(const ConverterDialog& dialog) {
   QMessageBox* box = nullptr;
   return QTest::qWaitFor([&] { return (box = OpenBox(dialog)) != nullptr; }, kTimeoutMs) ? box
                                                                                          : nullptr;
+}
+
+void AnswerNextQuestion(ConverterDialog& dialog, QMessageBox::StandardButton button,
+                        QStringList& asked) {
+  auto* timer = new QTimer(&dialog);
+  QObject::connect(timer, &QTimer::timeout, [&dialog, &asked, timer, button] {
+    for (QMessageBox* box : dialog.findChildren<QMessageBox*>()) {
+      if (!box->isVisible() || box->button(QMessageBox::Yes) == nullptr) continue;
+      asked << box->text();
+      timer->deleteLater();
+      box->button(button)->click();
+      return;
+    }
+  });
+  timer->start(10);
 }
 
 bool WaitForWorkerEnd(const ConverterDialog& dialog) {

@@ -87,6 +87,10 @@ class InputGate {
 QMessageBox* OpenBox(const ConverterDialog& dialog);
 // Waits (handling events) until the dialog shows a box; nullptr on timeout.
 QMessageBox* WaitForBox(const ConverterDialog& dialog);
+// Presses `button` in the next question (a box with a Yes button) the
+// dialog asks, once the event loop runs; the question's text goes to `asked`.
+void AnswerNextQuestion(ConverterDialog& dialog, QMessageBox::StandardButton button,
+                        QStringList& asked);
 // Waits (handling events) until the dialog's worker has ended.
 bool WaitForWorkerEnd(const ConverterDialog& dialog);
 

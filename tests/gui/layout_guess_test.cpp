@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 
@@ -46,20 +45,8 @@ class LayoutGuessTest : public testing::Test {
 
   LayoutGuessStrip& Strip() { return dialog.previewPanel().guessStrip(); }
 
-  // Presses `button` in the next question the dialog asks; its text goes to
-  // `asked`.
   void AnswerNextQuestion(QMessageBox::StandardButton button) {
-    auto* timer = new QTimer(&dialog);
-    QObject::connect(timer, &QTimer::timeout, [this, timer, button] {
-      for (QMessageBox* box : dialog.findChildren<QMessageBox*>()) {
-        if (!box->isVisible() || box->button(QMessageBox::Yes) == nullptr) continue;
-        asked << box->text();
-        timer->deleteLater();
-        box->button(button)->click();
-        return;
-      }
-    });
-    timer->start(10);
+    batch_test::AnswerNextQuestion(dialog, button, asked);
   }
 
   // The layout the fields show, taken in by a saving exchange.
