@@ -1,15 +1,9 @@
-// Placeholder until the measurement lands: every pair is reported as not
-// measurable, so the front ends can be built and tested against it.
+// Placeholder until reading inputs lands: every pair of inputs is reported
+// as not measurable, so the front ends can be built and tested against it.
 
 #include "engine/axis_finder.h"
 
 namespace projconv {
-
-std::optional<AxisLine> MeasureAxis(std::span<const float>, std::span<const float>, std::int64_t,
-                                    std::int64_t, std::string& why) {
-  why = "the axis finder is not built yet";
-  return std::nullopt;
-}
 
 std::optional<Refusal> FindAxis(const ConversionParameters&, std::int64_t, std::int64_t,
                                 const FlatField*, AxisSettings&) {
