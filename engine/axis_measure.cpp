@@ -24,10 +24,20 @@
 // the columns of bands of rows, correlated against the opposite's mirrored)
 // on the images reduced to about 256 columns, and is refined at every size
 // up to the full one, each size starting from the line of the one before.
-// Each size is smoothed a little before it is matched: interpolating between
-// noisy samples averages their noise, more between samples than on them, so
-// unsmoothed images would pull the line towards the places where the
-// reflected points fall half-way between samples.
+// Each size is smoothed a little before it is matched, and the two images
+// are compared at the points of a grid turned against the samples
+// (engine/internal/axis_mirror_fit.cpp): interpolating between noisy
+// samples averages their noise, more half-way between samples than on
+// them, and on the samples' own grid every reflected point of an upright
+// axis falls at the same fraction of a sample, so the misfit would pull
+// the line to where that fraction hides most noise. Images wider than 1024
+// samples are matched at half size or less: their 2 x 2 means hold all the
+// precision needs, at a quarter of the work.
+//
+// The misfit reported with the line is that of the match itself: the root
+// mean square of the differences over the points compared, divided by the
+// first image's own spread about its mean there (0 a perfect match, about
+// 1 no better than none).
 //
 // Why it is robust. The gain and offset absorb a change of the beam's
 // intensity between the two images. Only the samples whose reflection falls
@@ -39,6 +49,7 @@
 // line inside the image.
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "engine/axis_finder.h"
@@ -89,29 +100,60 @@ std::optional<AxisLine> Refused(std::string& why, std::string reason) {
 }
 
 // Refines `model`, given at the coarsest size, through every size down to
-// `finest`, and gives it at the full size; nothing (with `why`) when a size
-// cannot be matched.
-std::optional<MirrorModel> Refined(const std::vector<AxisImage>& firsts,
-                                   const std::vector<AxisImage>& opposites, int finest,
-                                   MirrorModel model, WorkerPool& pool, std::string& why) {
+// `finest`; the fit there, its model given at the full size, settled or
+// not. Nothing (with `why`) when a size cannot be matched at all.
+std::optional<MirrorFit> Refined(const std::vector<AxisImage>& firsts,
+                                 const std::vector<AxisImage>& opposites, int finest,
+                                 MirrorModel model, WorkerPool& pool, std::string& why) {
   const int coarse = int(firsts.size()) - 1;
-  for (int level = coarse; level >= finest; --level) {
+  for (int level = coarse;; --level) {
     const std::size_t k = std::size_t(level);
-    const std::optional<MirrorFit> fit =
+    std::optional<MirrorFit> fit =
         FitMirror(Smoothed(firsts[k], pool), Smoothed(opposites[k], pool), model,
                   level == coarse ? kCoarseSteps : kFineSteps, pool);
     if (!fit) {
       why = "The two images, mirrored, overlap too little to be matched";
       return std::nullopt;
     }
-    if (level == finest && !fit->converged) {
-      why = "The match of the two images, mirrored, does not settle on one axis";
-      return std::nullopt;
+    if (level > finest) {
+      model = Doubled(fit->model);
+      continue;
     }
-    model = level > 0 ? Doubled(fit->model) : fit->model;
+    for (int n = level; n > 0; --n) fit->model = Doubled(fit->model);
+    return fit;
   }
-  for (int level = finest - 1; level > 0; --level) model = Doubled(model);
-  return model;
+}
+
+// The line of a fit at the full size; nothing (with `why`) when the fit
+// leaves too large a misfit, did not settle, or settled on no axis a
+// detector could have.
+std::optional<AxisLine> Verdict(const MirrorFit& fit, std::int64_t width, double middle,
+                                std::string& why) {
+  const MirrorModel& model = fit.model;
+  const double residual = fit.match.Residual();
+  if (!(residual <= kLargestResidual)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", residual);
+    return Refused(why, std::string("The two images have no features in common: their best "
+                                    "mirrored match leaves a misfit of ") +
+                            text + " of the first image's contrast");
+  }
+  if (!fit.converged) {
+    return Refused(why, "The match of the two images, mirrored, does not settle on one axis");
+  }
+  if (!(model.gain > 0.0)) {
+    return Refused(why, "The two images match only with one of them inverted");
+  }
+  if (!(std::abs(model.angle) < kSteepestDegrees * kDegree)) {
+    return Refused(why, "The axis found leans more than " + std::to_string(int(kSteepestDegrees)) +
+                            " degrees");
+  }
+  const double slope = std::tan(model.angle);
+  const AxisLine line{model.column + slope * (middle - model.row), middle, slope, residual};
+  if (!(line.column >= 0.0 && line.column <= double(width - 1))) {
+    return Refused(why, "The axis found lies outside the image");
+  }
+  return line;
 }
 
 }  // namespace
@@ -149,28 +191,9 @@ std::optional<AxisLine> MeasureAxis(std::span<const float> first, std::span<cons
   const int coarse = int(firsts.size()) - 1;
   const MirrorModel guess = ProfileGuess(Smoothed(firsts.back(), pool),
                                          Smoothed(opposites.back(), pool), Reduced(middle, coarse));
-  const std::optional<MirrorModel> model = Refined(firsts, opposites, finest, guess, pool, why);
-  if (!model) return std::nullopt;
-  if (!(model->gain > 0.0)) {
-    return Refused(why, "The two images match only with one of them inverted");
-  }
-  if (!(std::abs(model->angle) < kSteepestDegrees * kDegree)) {
-    return Refused(why, "The axis found leans more than " + std::to_string(int(kSteepestDegrees)) +
-                            " degrees");
-  }
-  if (!(model->column >= 0.0 && model->column <= double(width - 1))) {
-    return Refused(why, "The axis found lies outside the image");
-  }
-  AxisLine line{model->column, middle, std::tan(model->angle), 0.0};
-  line.residual = MatchOf(firsts[0], opposites[0], *model, pool).Residual();
-  if (!(line.residual <= kLargestResidual)) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", line.residual);
-    return Refused(why, std::string("The two images have no features in common: their best "
-                                    "mirrored match leaves a misfit of ") +
-                            text + " of the first image's contrast");
-  }
-  return line;
+  const std::optional<MirrorFit> fit = Refined(firsts, opposites, finest, guess, pool, why);
+  if (!fit) return std::nullopt;
+  return Verdict(*fit, width, middle, why);
 }
 
 }  // namespace projconv

@@ -8,8 +8,11 @@ namespace projconv {
 
 namespace {
 
-// How many times the noise the spread of the samples must reach.
-constexpr double kLeastContrast = 3.0;
+// How many times the noise the spread of the samples must reach. Noise
+// alone spreads them by itself; noise whose neighbours are alike (as a
+// detector's often are) looks smaller from the differences than it is, so
+// the bar stands well above 1. A few small objects on an open beam clear it.
+constexpr double kLeastContrast = 1.5;
 // The median of |a - b| for two independent normal samples of deviation 1.
 constexpr double kMedianOfDifference = 0.6744897501960817 * 1.4142135623730951;
 

@@ -18,6 +18,11 @@ namespace {
 // up to 15 degrees (the reflected grid is then turned by 7 to 67 degrees).
 constexpr double kTurn = 0.65;
 
+// A fit ends at a step that moves no point by this much (in samples of the
+// size fitted) while the steps are damped no more than this.
+constexpr double kSmallestMove = 0.01;
+constexpr double kLittleDamping = 0.1;
+
 // The unknowns in the order the normal equations hold them.
 enum Unknown { kColumn, kAngle, kGain, kOffset, kUnknowns };
 
@@ -69,13 +74,12 @@ struct Surface {
 };
 
 // The points the two images are compared at: a grid of unit spacing about
-// a sample in the first image's middle, turned by `turn` radians against
-// its samples (0: the samples themselves). Row j of it runs from `start` in steps of
-// `step`, over the i for which the point lies inside the image.
+// a sample in the first image's middle, turned by kTurn against its
+// samples. Row j of it holds the points middle + i (cos, sin) + j (-sin, cos).
 struct Grid {
-  Grid(const AxisImage& image, double turn)
-      : cosT(std::cos(turn)),
-        sinT(std::sin(turn)),
+  explicit Grid(const AxisImage& image)
+      : cosT(std::cos(kTurn)),
+        sinT(std::sin(kTurn)),
         middleX(double((image.width() - 1) / 2)),
         middleY(double((image.height() - 1) / 2)),
         right(double(image.width() - 1)),
@@ -106,9 +110,9 @@ struct Grid {
   std::int64_t reach;
 };
 
-// Adds the points of grid row j to `s`; with `normal`, the derivatives too.
+// Adds the points of grid row j to `s`.
 void AddRow(const AxisImage& first, const AxisImage& opposite, const Reflection& r,
-            const Grid& grid, std::int64_t j, bool normal, Sums& s) {
+            const Grid& grid, std::int64_t j, Sums& s) {
   const MirrorModel& m = r.model;
   const double right = double(opposite.width() - 1), bottom = double(opposite.height() - 1);
   std::int64_t i0 = 0, i1 = -1;
@@ -129,7 +133,6 @@ void AddRow(const AxisImage& first, const AxisImage& opposite, const Reflection&
     s.first += f;
     s.firstSquares += f * f;
     ++s.pixels;
-    if (!normal) continue;
     // How the reflected point moves with the column and the angle, read on
     // the interpolated surface's own slopes.
     const double gx = o.SlopeX(), gy = o.SlopeY();
@@ -145,16 +148,16 @@ void AddRow(const AxisImage& first, const AxisImage& opposite, const Reflection&
   }
 }
 
-Sums Pass(const AxisImage& first, const AxisImage& opposite, const MirrorModel& model, bool normal,
-          double turn, WorkerPool& pool) {
+Sums Pass(const AxisImage& first, const AxisImage& opposite, const MirrorModel& model,
+          WorkerPool& pool) {
   const Reflection reflection(model);
-  const Grid grid(first, turn);
+  const Grid grid(first);
   const std::int64_t rows = 2 * grid.reach + 1;
   std::vector<Sums> bands(std::size_t(RowBands(rows)));
   ForEachRowBand(pool, -grid.reach, rows,
                  [&](std::int64_t band, std::int64_t begin, std::int64_t end) {
                    for (std::int64_t j = begin; j < end; ++j) {
-                     AddRow(first, opposite, reflection, grid, j, normal, bands[std::size_t(band)]);
+                     AddRow(first, opposite, reflection, grid, j, bands[std::size_t(band)]);
                    }
                  });
   Sums total;
@@ -194,6 +197,16 @@ std::optional<std::array<double, kUnknowns>> Step(const Sums& s, double lambda) 
   return step;
 }
 
+MirrorMatch MatchOf(const Sums& s) {
+  MirrorMatch match;
+  match.pixels = s.pixels;
+  if (s.pixels == 0) return match;
+  const double n = double(s.pixels), mean = s.first / n;
+  match.meanSquare = s.squares / n;
+  match.variance = std::max(0.0, s.firstSquares / n - mean * mean);
+  return match;
+}
+
 MirrorModel Moved(MirrorModel m, const std::array<double, kUnknowns>& step) {
   m.column += step[kColumn];
   m.angle += step[kAngle];
@@ -208,32 +221,25 @@ double MirrorMatch::Residual() const {
   return variance > 0.0 ? std::sqrt(meanSquare / variance) : HUGE_VAL;
 }
 
-MirrorMatch MatchOf(const AxisImage& first, const AxisImage& opposite, const MirrorModel& model,
-                    WorkerPool& pool) {
-  const Sums s = Pass(first, opposite, model, false, 0.0, pool);
-  MirrorMatch match;
-  match.pixels = s.pixels;
-  if (s.pixels == 0) return match;
-  const double n = double(s.pixels), mean = s.first / n;
-  match.meanSquare = s.squares / n;
-  match.variance = std::max(0.0, s.firstSquares / n - mean * mean);
-  return match;
-}
-
 std::optional<MirrorFit> FitMirror(const AxisImage& first, const AxisImage& opposite,
                                    const MirrorModel& start, int steps, WorkerPool& pool) {
   const std::int64_t fewest = first.count() / 4;
-  // A change of angle moves the samples farthest from the line's point most.
+  // A change of angle moves the points farthest from the line's point most.
   const double reach = 0.5 * double(std::max(first.width(), first.height()));
-  MirrorFit fit{start, false};
-  Sums now = Pass(first, opposite, fit.model, true, kTurn, pool);
+  MirrorFit fit{start, false, {}};
+  Sums now = Pass(first, opposite, fit.model, pool);
   if (now.pixels < fewest) return std::nullopt;
   double lambda = 1e-4;
-  for (int k = 0; k < steps && lambda < 1e8; ++k) {
+  for (int k = 0; k < steps && !fit.converged; ++k) {
     const std::optional<std::array<double, kUnknowns>> step = Step(now, lambda);
     if (!step) return std::nullopt;
+    // A step this small, and hardly damped, is the minimum to within the
+    // grain of the misfit, which moves a little as points enter and leave
+    // the image: it ends the fit, taken or not.
+    fit.converged = lambda <= kLittleDamping && std::abs((*step)[kColumn]) < kSmallestMove &&
+                    std::abs((*step)[kAngle]) * reach < kSmallestMove;
     const MirrorModel tried = Moved(fit.model, *step);
-    const Sums then = Pass(first, opposite, tried, true, kTurn, pool);
+    const Sums then = Pass(first, opposite, tried, pool);
     if (then.pixels < fewest || !(then.MeanSquare() < now.MeanSquare())) {
       // A step too long for the curvature the derivatives promise: shorter.
       lambda *= 8.0;
@@ -242,13 +248,8 @@ std::optional<MirrorFit> FitMirror(const AxisImage& first, const AxisImage& oppo
     fit.model = tried;
     now = then;
     lambda = std::max(lambda / 4.0, 1e-7);
-    if (std::abs((*step)[kColumn]) < 1e-3 && std::abs((*step)[kAngle]) * reach < 1e-3) {
-      fit.converged = true;
-      break;
-    }
   }
-  // No step lowers the misfit any more: the minimum, to the noise's grain.
-  if (lambda >= 1e8) fit.converged = true;
+  fit.match = MatchOf(now);
   return fit;
 }
 

@@ -23,7 +23,7 @@ struct MirrorModel {
   double offset = 0.0;
 };
 
-// How well a model matches, over the samples of the first image whose
+// How well a model matches, over the points of the first image whose
 // reflection falls inside the opposite one.
 struct MirrorMatch {
   std::int64_t pixels = 0;
@@ -32,16 +32,15 @@ struct MirrorMatch {
   double Residual() const;  // sqrt(meanSquare / variance)
 };
 
-MirrorMatch MatchOf(const AxisImage& first, const AxisImage& opposite, const MirrorModel& model,
-                    WorkerPool& pool);
-
 // Refines `start` by damped Gauss-Newton steps, at most `steps` of them.
 // Nothing when no model near `start` overlaps the opposite image with at
-// least a quarter of the first; `converged` tells whether the last step
-// moved every sample by less than a thousandth of a pixel.
+// least a quarter of the first; `converged` tells whether the fit ended at a
+// step that moved no point by a hundredth of a sample, and `match` is that
+// of the model found.
 struct MirrorFit {
   MirrorModel model;
   bool converged = false;
+  MirrorMatch match;
 };
 std::optional<MirrorFit> FitMirror(const AxisImage& first, const AxisImage& opposite,
                                    const MirrorModel& start, int steps, WorkerPool& pool);

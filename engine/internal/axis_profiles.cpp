@@ -22,9 +22,12 @@ namespace {
 // Below this correlation a band's best shift is taken for chance.
 constexpr double kLeastCorrelation = 0.5;
 // Bands farther than this from the line the others agree on, in columns of
-// the image profiled, are dropped.
+// the image profiled, are left out.
 constexpr double kFarthestBand = 1.5;
 constexpr std::int64_t kMostBands = 8;
+// A lean needs this many bands to agree on it: two may well be one object
+// seen twice, which leans any way at all.
+constexpr std::size_t kFewestBands = 3;
 // A lean beyond this (about 11 degrees) is no detector's tilt but bands
 // that disagree.
 constexpr double kSteepest = 0.2;
@@ -97,10 +100,40 @@ bool FitLine(const std::vector<BandColumn>& bands, double at, double& column, do
     syc += b.weight * y * b.column;
   }
   const double spread = sw * syy - sy * sy;
-  if (bands.size() < 2 || !(spread > 0.0)) return false;
+  if (bands.size() < kFewestBands || !(spread > 0.0)) return false;
   slope = (sw * syc - sy * sc) / spread;
   column = (sc - slope * sy) / sw;
   return true;
+}
+
+// The line most bands agree on: of the lines through two bands, the one
+// with the most weight of bands within kFarthestBand of it, fitted again to
+// those. A band fooled by an object that has no mirror image in it (one
+// leaving the field, or another object at the mirrored place) is then left
+// out however far off it lies. False when fewer than kFewestBands agree or
+// the lean is beyond kSteepest.
+bool AgreedLine(const std::vector<BandColumn>& bands, double at, double& column, double& slope) {
+  std::vector<BandColumn> best;
+  double bestWeight = 0.0;
+  for (std::size_t a = 0; a < bands.size(); ++a) {
+    for (std::size_t b = a + 1; b < bands.size(); ++b) {
+      const double s = (bands[b].column - bands[a].column) / (bands[b].row - bands[a].row);
+      std::vector<BandColumn> near;
+      double weight = 0.0;
+      for (const BandColumn& band : bands) {
+        if (std::abs(bands[a].column + s * (band.row - bands[a].row) - band.column) <=
+            kFarthestBand) {
+          near.push_back(band);
+          weight += band.weight;
+        }
+      }
+      if (weight > bestWeight) {
+        best = std::move(near);
+        bestWeight = weight;
+      }
+    }
+  }
+  return FitLine(best, at, column, slope) && std::abs(slope) < kSteepest;
 }
 
 double Mean(const AxisImage& image) {
@@ -125,14 +158,7 @@ MirrorModel ProfileGuess(const AxisImage& first, const AxisImage& opposite, doub
     if (band.weight >= kLeastCorrelation) bands.push_back(band);
   }
   double column = 0.0, slope = 0.0;
-  bool found = FitLine(bands, row, column, slope);
-  if (found) {
-    std::erase_if(bands, [&](const BandColumn& b) {
-      return std::abs(column + slope * (b.row - row) - b.column) > kFarthestBand;
-    });
-    FitLine(bands, row, column, slope);  // the first line stands when too few are left
-  }
-  if (found && std::abs(slope) < kSteepest) {
+  if (AgreedLine(bands, row, column, slope)) {
     model.column = column;
     model.angle = std::atan(slope);
     return model;
