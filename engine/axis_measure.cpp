@@ -172,8 +172,8 @@ std::optional<AxisLine> MeasureAxis(std::span<const float> first, std::span<cons
   }
   WorkerPool& pool = ProcessWorkers(UsableProcessors());
   std::vector<AxisImage> firsts, opposites;
-  firsts.push_back(FiniteImage(first, width, height));
-  opposites.push_back(FiniteImage(opposite, width, height));
+  firsts.push_back(OrdinaryImage(first, width, height));
+  opposites.push_back(OrdinaryImage(opposite, width, height));
   int finest = 0;
   while (firsts.back().width() > kCoarseWidth && firsts.back().height() / 2 >= kSmallest) {
     if (firsts.back().width() > kFinestWidth) ++finest;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace projconv {
@@ -9,6 +10,8 @@ namespace projconv {
 namespace {
 
 constexpr std::int64_t kRowsPerBand = 16;
+// Samples looked at for the range of ordinary values.
+constexpr std::size_t kQuantileSamples = 1 << 16;
 
 // The binomial weights 1 8 28 56 70 56 28 8 1 (over 256), a smoothing about
 // 1.4 samples wide.
@@ -35,6 +38,30 @@ void SmoothRow(const float* row, std::int64_t w, float* to) {
   for (std::int64_t x = std::max(edge, w - kReach); x < w; ++x) {
     to[x] = Weighed([&](int t) { return at(x + t); });
   }
+}
+
+// The samples an image holds but for a few dead or hot ones: from the
+// 0.1 % to the 99.9 % quantile of every few samples, widened by that span
+// again on either side, and the median.
+struct OrdinaryRange {
+  float low, high, middle;
+};
+
+std::optional<OrdinaryRange> OrdinaryRangeOf(std::span<const float> samples) {
+  const std::size_t every = std::max<std::size_t>(1, samples.size() / kQuantileSamples);
+  std::vector<float> some;
+  for (std::size_t k = 0; k < samples.size(); k += every) {
+    if (std::isfinite(samples[k])) some.push_back(samples[k]);
+  }
+  if (some.empty()) return std::nullopt;
+  const auto at = [&](double share) {
+    const auto k = some.begin() + std::ptrdiff_t(share * double(some.size() - 1));
+    std::nth_element(some.begin(), k, some.end());
+    return *k;
+  };
+  const float low = at(0.001), high = at(0.999), middle = at(0.5);
+  const float span = high - low;
+  return OrdinaryRange{low - span, high + span, middle};
 }
 
 }  // namespace
@@ -66,21 +93,22 @@ void ForEachRowBand(
   });
 }
 
-AxisImage FiniteImage(std::span<const float> samples, std::int64_t width, std::int64_t height) {
+AxisImage OrdinaryImage(std::span<const float> samples, std::int64_t width, std::int64_t height) {
   const std::span<const float> used = samples.first(std::size_t(width * height));
-  double sum = 0.0;
-  std::int64_t finite = 0;
-  for (const float v : used) {
-    if (std::isfinite(v)) {
-      sum += v;
-      ++finite;
-    }
+  const std::optional<OrdinaryRange> range = OrdinaryRangeOf(used);
+  if (!range) {
+    AxisImage image(width, height);
+    std::fill_n(image.OwnRow(0), used.size(), 0.0f);
+    return image;
   }
-  if (finite == std::int64_t(used.size())) return AxisImage::Viewing(used.data(), width, height);
-  const auto mean = float(finite > 0 ? sum / double(finite) : 0.0);
+  const auto ordinary = [&](float v) { return v >= range->low && v <= range->high; };
+  if (std::all_of(used.begin(), used.end(), ordinary)) {
+    return AxisImage::Viewing(used.data(), width, height);
+  }
   AxisImage image(width, height);
-  std::transform(used.begin(), used.end(), image.OwnRow(0),
-                 [&](float v) { return std::isfinite(v) ? v : mean; });
+  std::transform(used.begin(), used.end(), image.OwnRow(0), [&](float v) {
+    return std::isnan(v) ? range->middle : std::clamp(v, range->low, range->high);
+  });
   return image;
 }
 

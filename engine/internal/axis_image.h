@@ -44,10 +44,12 @@ void ForEachRowBand(
     WorkerPool& pool, std::int64_t first, std::int64_t count,
     FunctionRef<void(std::int64_t band, std::int64_t begin, std::int64_t end)> body);
 
-// `samples` as an image: viewed where every sample is a finite number,
-// otherwise a copy with each other sample replaced by the mean of the finite
-// ones (a dead pixel must not poison the sums).
-AxisImage FiniteImage(std::span<const float> samples, std::int64_t width, std::int64_t height);
+// `samples` as an image: viewed where every sample is an ordinary value,
+// otherwise a copy with the few dead or hot samples (a flat-field correction
+// turns a dead pixel into a huge number) held to the range of the others,
+// and those that are not numbers set to their median: one such sample must
+// not outweigh all the others in a sum of squares.
+AxisImage OrdinaryImage(std::span<const float> samples, std::int64_t width, std::int64_t height);
 
 // Half the size each way (an odd last row or column dropped), each sample the
 // mean of a 2 x 2 block: sample (i, j) stands at (2i + 0.5, 2j + 0.5) of

@@ -50,19 +50,25 @@ TEST(AxisMeasureTest, FindsTiltWithin3HundredthsOfADegreeAndColumnWithinAQuarter
   struct Case {
     std::int64_t side;
     double tilt, shift, offset;
-    bool leavingBlob;
+    bool leavingBlob, deadPixels;
   } const cases[] = {
-      {512, 0.0, 0.0, 0.0, false},   {512, -2.0, -0.1, 0.0, true},     {512, 2.0, 0.1, 0.0, false},
-      {512, 0.7, -0.05, 0.0, true},  {512, -1.3, 0.08, 300.0, false},  {512, 0.02, 0.03, 0.0, true},
-      {1024, -1.7, 0.09, 0.0, true}, {1024, 0.4, -0.1, -500.0, false},
+      {512, 0.0, 0.0, 0.0, false, false},    {512, -2.0, -0.1, 0.0, true, false},
+      {512, 2.0, 0.1, 0.0, false, true},     {512, 0.7, -0.05, 0.0, true, false},
+      {512, -1.3, 0.08, 300.0, false, true}, {512, 0.02, 0.03, 0.0, true, false},
+      {1024, -1.7, 0.09, 0.0, true, true},   {1024, 0.4, -0.1, -500.0, false, false},
   };
   std::uint32_t seed = 1;
   for (const Case& c : cases) {
     AxisPairShape shape = Shape(c.side, c.tilt, c.shift, seed++);
     shape.offset = c.offset;
     shape.leavingBlob = c.leavingBlob;
+    AxisPair pair = MakeAxisPair(shape);
+    for (std::size_t k = 0; c.deadPixels && k < 40; ++k) {
+      // What a flat-field correction makes of a dead pixel, and a lost sample.
+      pair.first[k * 7919 % pair.first.size()] = k % 2 == 0 ? 1e10f : NAN;
+    }
     std::string why;
-    const std::optional<AxisLine> line = Measure(MakeAxisPair(shape), c.side, why);
+    const std::optional<AxisLine> line = Measure(pair, c.side, why);
     SCOPED_TRACE(testing::Message() << c.side << " tilt " << c.tilt << " column " << shape.column);
     ASSERT_TRUE(line) << why;
     EXPECT_NEAR(TiltOf(*line), c.tilt, 0.03);
