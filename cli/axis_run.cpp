@@ -1,6 +1,8 @@
 #include "cli/axis_run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -53,7 +55,13 @@ int RunFindAxis(const ConversionParameters& settings, const AxisRequest& request
     return Refuse(*refusal);
   }
   std::printf("%s\n", AxisOptionsLine(found).c_str());
-  std::fflush(stdout);
+  // The line is all the run makes: a full disk must not pass for settings
+  // found; a reader that has gone (| head -c 0) is its own choice.
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && errno != EPIPE) {
+    std::fprintf(stderr, "Error: the axis settings could not be written: %s\n",
+                 std::strerror(errno));
+    return kExitFileFailed;
+  }
   if (!quiet) {
     const std::string report =
         AxisReportText(found, settings.inSizeY, InputName(settings, request.first),

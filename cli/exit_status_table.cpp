@@ -22,7 +22,7 @@ constexpr ExitStatusMeaning kMeanings[] = {
      "file could not be written (the --out-file, the sidecar and the --preview picture among "
      "them); or the --probe FILE could not be read, or reads as noise in every layout; or the "
      "--find-axis pair does not support a measurement (blank or flat images, nothing in "
-     "common)"},
+     "common), or its line could not be written to standard output"},
     {kExitRefused,
      "the batch was refused: its parameters (such as an angle beyond -180 to 180, or outputs "
      "that would replace inputs it reads later), memory, a settings file that cannot be read, or "

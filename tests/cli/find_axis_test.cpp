@@ -20,7 +20,6 @@ TEST(FindAxis, APairWithoutAnAxisPrintsNoLine) {
     int exitCode;
     const char* errors;  // a part of standard error
   } cases[] = {
-      // First: its message tells whether the axis finder is built.
       {"a blank pair", {"--find-axis", "5,6"}, kExitNotMeasured, "Error: "},
       {"a missing input", {"--find-axis", "0,9"}, kExitRefused, "raw.0009"},
       {"a short input", {"--find-axis", "0,7"}, kExitRefused, "raw.0007"},
@@ -29,12 +28,9 @@ TEST(FindAxis, APairWithoutAnAxisPrintsNoLine) {
   for (const char* name : {"in/raw.0005", "in/raw.0006"})
     sandbox.WriteFile(name, QByteArray(128, 9));
   sandbox.WriteFile("in/raw.0007", QByteArray(127, 9));
-  bool built = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (!built) GTEST_SKIP() << "the rows that read the pair wait for the axis finder";
     const BatchSandbox::Run run = sandbox.RunBatch(sandbox.GoodOptions() + c.options);
-    built = !run.errors.contains("the axis finder is not built yet");
     EXPECT_FALSE(run.crashed);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(c.errors)) << run.errors.toStdString();

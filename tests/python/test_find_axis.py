@@ -18,12 +18,6 @@ OPTIONS = ["--in-size", "256x256", "--out-size", "200x256", "--crop", "28,0,228,
 LINE = r"--angle (-?\d+\.\d{3}) --centre 131,128 --crop 31,0,231,256\n"
 
 
-def refused_as_unbuilt():
-    with pytest.raises(ValueError) as refused:
-        projconv.find_axis(bytes(128), bytes(128), in_size=(8, 8))
-    return "not built yet" in str(refused.value)
-
-
 def projection(mirrored):
     """int16 blobs near the axis; `mirrored`, reflected about it as half a turn shows them."""
     v = np.random.default_rng(3).random((24, 2)) * (160, 196) - (80, SIZE // 2 - 30)
@@ -37,8 +31,6 @@ def projection(mirrored):
 
 
 def test_both_front_ends_measure_the_axis_of_a_mirrored_pair(tmp_path):
-    if refused_as_unbuilt():
-        pytest.skip("the axis finder is not built yet")
     first, opposite = projection(False), projection(True)
     axis = projconv.find_axis(first, opposite, **LAYOUT)
     assert abs(axis["angle"] + 1.0) < 0.03 and axis["tilt"] == -axis["angle"]
@@ -65,3 +57,9 @@ def test_both_front_ends_measure_the_axis_of_a_mirrored_pair(tmp_path):
                                  folder, "--out-folder", tmp_path / "out", "--count", "1"] +
                                 OPTIONS + flat + run.stdout.split())
         assert pasted.returncode == 0
+    # A line that could not be written is no axis found.
+    with open("/dev/full", "w") as full:
+        run = subprocess.run([os.environ["PROJCONV_BATCH"], "--defaults", "--in-folder", folder,
+                              "--out-folder", tmp_path / "out", "--find-axis", "0,1"] + OPTIONS,
+                             stdout=full, stderr=subprocess.PIPE, text=True)
+    assert run.returncode == 1 and "could not be written" in run.stderr
