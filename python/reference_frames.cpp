@@ -33,7 +33,8 @@ FrameType FrameTypeOf(const ConversionParameters& p) {
 std::string ShapeText(const py::array& array) {
   std::string text = "(";
   for (py::ssize_t d = 0; d < array.ndim(); ++d) {
-    text += (d > 0 ? ", " : "") + std::to_string(array.shape(d));
+    if (d > 0) text += ", ";
+    text += std::to_string(array.shape(d));
   }
   return text + (array.ndim() == 1 ? ",)" : ")");
 }
