@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/axis_finder.h"
 #include "engine/projection_job.h"
+#include "sample/sample_layout.h"
 #include "sample/write_sample.h"
 #include "tests/sample/sample_folder.h"
 
@@ -84,6 +86,26 @@ TEST_F(SampleConversion, ConvertsEveryProjectionUpright) {
     for (const int row : {10, 96, 180}) {
       EXPECT_NEAR(SilhouetteMiddle(image, 192, row, 100), 96.0, 0.5) << name << " row " << row;
     }
+  }
+}
+
+// Half a turn apart, any pair of the sample shows the axis the sample was
+// made with, and the settings found are the sample's own.
+TEST_F(SampleConversion, AxisFoundIsTheOneTheSampleWasMadeWith) {
+  ASSERT_TRUE(sample::WriteSample(dir_).ok);
+  ProjectionJob job;
+  Configure(job, ReadIni(dir_ / "sample.ini").at("Qarmo_Convertor"));
+  for (const int first : {0, 9, 17}) {
+    SCOPED_TRACE(first);
+    AxisSettings found;
+    const std::optional<Refusal> refusal = FindAxis(job, first, first + 18, nullptr, found);
+    ASSERT_FALSE(refusal) << refusal->message;
+    EXPECT_NEAR(found.angle, sample::kRollDegrees, 0.03);
+    EXPECT_NEAR(found.centreX, sample::kCentreX, 0.25);
+    EXPECT_EQ(found.rotCentreX, job.rotCentreX);
+    EXPECT_EQ(found.rotCentreY, job.rotCentreY);
+    EXPECT_EQ(found.cropLeft, job.cropLeft);
+    EXPECT_EQ(found.cropRight, job.cropRight);
   }
 }
 
