@@ -1,19 +1,15 @@
 #pragma once
 
-// Finds the axis on a thread of its own, as the preview's pictures are made,
-// so that reading two inputs and their flats never holds up the window. One
-// search at a time: a request that has not started when another arrives is
-// dropped.
+// Finds the axis on a thread of its own, as the preview's pictures are made
+// (preview/latest_request_thread.h), so that reading two inputs and their
+// flats never holds up the window.
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <utility>
 
 #include "preview/axis_search.h"
+#include "preview/latest_request_thread.h"
 
 namespace projconv {
 
@@ -23,24 +19,20 @@ class AxisService {
   // request it answers.
   using Delivery = std::function<void(std::uint64_t serial, AxisAnswer answer)>;
 
+  // Destroyed, it waits for a search in progress and drops any request not
+  // yet started.
   AxisService(Delivery deliver, AxisMeasure measure);
-  // Waits for a search in progress; drops any request not yet started.
-  ~AxisService();
-  AxisService(const AxisService&) = delete;
-  AxisService& operator=(const AxisService&) = delete;
 
-  void Submit(std::uint64_t serial, AxisRequest request);
+  void Submit(std::uint64_t serial, AxisRequest request) {
+    thread_.Submit(serial, std::move(request));
+  }
 
  private:
-  void Run();
+  void Search(std::uint64_t serial, const AxisRequest& request);
 
   Delivery deliver_;
   AxisMeasure measure_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::optional<std::pair<std::uint64_t, AxisRequest>> pending_;
-  bool stopping_ = false;
-  std::thread thread_;  // last, so that everything it uses exists before it starts
+  LatestRequestThread<AxisRequest> thread_;  // last: it uses the others from its start
 };
 
 }  // namespace projconv

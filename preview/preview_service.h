@@ -1,17 +1,14 @@
 #pragma once
 
-// Makes previews on a thread of its own, so that reading and converting a
-// large image never holds up the window. Only the latest request counts: one
-// that has not started when a newer one arrives is dropped.
+// Makes previews on a thread of its own (preview/latest_request_thread.h), so
+// that reading and converting a large image never holds up the window.
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
+#include <utility>
 
 #include "form/converter_values.h"
+#include "preview/latest_request_thread.h"
 #include "preview/preview_renderer.h"
 
 namespace projconv {
@@ -29,25 +26,21 @@ class PreviewService {
   // request it answers.
   using Delivery = std::function<void(std::uint64_t serial, PreviewPicture picture)>;
 
+  // Destroyed, it waits for a picture in progress and drops any request not
+  // yet started.
   PreviewService(Delivery deliver, int maxSide);
-  // Waits for a picture in progress; drops any request not yet started.
-  ~PreviewService();
-  PreviewService(const PreviewService&) = delete;
-  PreviewService& operator=(const PreviewService&) = delete;
 
   // Asks for a picture; replaces a request that has not started yet.
-  void Submit(std::uint64_t serial, PreviewRequest request);
+  void Submit(std::uint64_t serial, PreviewRequest request) {
+    thread_.Submit(serial, std::move(request));
+  }
 
  private:
-  void Run();
+  void Make(std::uint64_t serial, PreviewRequest& request);
 
   Delivery deliver_;
-  PreviewRenderer renderer_;  // used on the service's thread only
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::optional<std::pair<std::uint64_t, PreviewRequest>> pending_;
-  bool stopping_ = false;
-  std::thread thread_;  // last, so that everything it uses exists before it starts
+  PreviewRenderer renderer_;                    // used on the service's thread only
+  LatestRequestThread<PreviewRequest> thread_;  // last: it uses the others from its start
 };
 
 }  // namespace projconv
