@@ -155,7 +155,8 @@ class Containers(unittest.TestCase):
                 np.testing.assert_array_equal(images, expected[:len(images)])
                 if kind == "hdf5" and path.exists():  # an angle for each image, no more
                     with h5py.File(path) as f:
-                        self.assertEqual(list(f["/exchange/theta"]), [1.5 * k for k in range(len(images))])
+                        self.assertEqual(list(f["/exchange/theta"]),
+                                         [1.5 * k for k in range(len(images))])
                 self.assertFalse(pathlib.Path(f"{path}.partial").exists())
 
     def test_a_one_file_output_replaces_the_old_one_only_when_whole(self):
