@@ -172,6 +172,7 @@ void DefineOptions(QCommandLineParser& parser) {
                                    "the batch writes first, into FILE as a PNG picture."),
                     QStringLiteral("FILE")});
   DefineOutputOptions(parser);
+  DefineAngleOptions(parser);
   DefineSequenceOptions(parser);
   DefineProbeOption(parser);
   DefineAxisOption(parser);
@@ -293,6 +294,7 @@ ParsedArguments ParseBatchArguments(const QStringList& arguments,
   }
   if (auto problem = ReadAxisOption(parser, options.axis)) return UsageError{*problem};
   if (auto problem = ReadOutputOptions(parser, options.output)) return UsageError{*problem};
+  if (auto problem = ReadAngleOptions(parser, options.angles)) return UsageError{*problem};
   if (auto problem = ReadCorrectionOptions(parser, options.correction)) {
     return UsageError{*problem};
   }

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/angle_options.h"
 #include "cli/axis_options.h"
 #include "cli/correction_options.h"
 #include "cli/output_options.h"
@@ -29,9 +30,10 @@ struct BatchOptions {
   SettingsSource source = SettingsSource::DesktopFile;
   QString settingsFile;  // with SettingsSource::NamedFile
   bool quiet = false;
-  QString previewFile;  // --preview FILE: draw the first image instead of converting
-  int threads = 0;      // --threads N: workers per image; 0 = every processor we may use
-  OutputChoice output;  // --out-type, --out-file, --sidecar
+  QString previewFile;    // --preview FILE: draw the first image instead of converting
+  int threads = 0;        // --threads N: workers per image; 0 = every processor we may use
+  OutputChoice output;    // --out-type, --out-file, --sidecar
+  RotationAngles angles;  // --angles, or --angles-file before it is read
   // --count, --out-start, --shard, --skip-existing, --follow, --progress
   SequenceChoice sequence;
   ProbeRequest probe;           // --probe FILE: print the layouts that read it best instead

@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 
+#include "cli/angle_limit.h"
 #include "cli/batch_report_text.h"
 #include "cli/console_reporter.h"
 #include "cli/exit_codes.h"
@@ -81,12 +82,14 @@ void PrintMessagesAndSummary(const ConsoleReporter& reporter, const BatchResult&
 struct BatchRun {
   BatchResult result;
   double seconds;  // until the last image, the closing of the one output file left out
+  std::string anglesRunOut = {};  // the input the listed angles ended the batch before
 };
 
 BatchRun RunBatch(ProjectionJob& job, ConsoleReporter& reporter, const OutputChoice& output,
-                  const SequenceChoice& sequence, bool drawProgress) {
+                  const SequenceChoice& sequence, RotationAngles& angles, bool drawProgress) {
   const ConversionParameters& settings = job;
   job.batch.span = SpanToConvert(settings, sequence);
+  const bool cutByAngles = LimitToAngles(job.batch.span, angles);
   // Closed before the summary: every image is in the file by then. A
   // followed scan has no size yet: its stack is made for any.
   const std::uint64_t expected = job.batch.span.followSeconds >= 0
@@ -94,7 +97,7 @@ BatchRun RunBatch(ProjectionJob& job, ConsoleReporter& reporter, const OutputCho
                                      : ExpectedOutputBytes(settings);
   std::unique_ptr<ImageSink> sink = MakeOutputSink(
       output, settings, expected, QCoreApplication::applicationVersion().toStdString(),
-      job.batch.span.outStart + job.batch.span.skip, job.correction);
+      job.batch.span.outStart + job.batch.span.skip, job.correction, angles);
   job.batch.sink = sink.get();
   job.dialog = &reporter;
   SequenceCounter forecast;  // counted alongside the batch, for the progress line only
@@ -105,12 +108,14 @@ BatchRun RunBatch(ProjectionJob& job, ConsoleReporter& reporter, const OutputCho
 
   job.ClearStop();
   InstallStopOnSignal(job.stopFlag());
-  const BatchResult result = job.RunBatchWithResult();
+  BatchResult result = job.RunBatchWithResult();
   const double seconds = reporter.SecondsSinceStart();
   job.batch.sink = nullptr;
   job.dialog = nullptr;
   reporter.SetForecast(nullptr);
-  return {result, seconds};
+  std::optional<std::string> runOut;
+  if (cutByAngles) runOut = AnglesRunOut(settings, job.batch.span, angles, result);
+  return {result, seconds, runOut.value_or("")};
 }
 
 // Writes the sidecar of the batch that ended with `status`, and returns the
@@ -132,7 +137,7 @@ int WithSidecar(const BatchRecord& record, int status) {
 
 int RunConversion(const ConversionParameters& settings, bool quiet, int threads,
                   const OutputChoice& output, const SequenceChoice& sequence,
-                  const CorrectionParameters& correction) {
+                  const CorrectionParameters& correction, const RotationAngles& givenAngles) {
   ProjectionJob job;
   job.SetParameters(settings);
   // The files counted once, here: the batch reads the very files its
@@ -141,21 +146,28 @@ int RunConversion(const ConversionParameters& settings, bool quiet, int threads,
   job.batch.workerThreads = threads;
   const bool drawProgress = !quiet && ::isatty(STDERR_FILENO) == 1;
   ConsoleReporter reporter(drawProgress, BytesPerImage(job));
+  RotationAngles angles = givenAngles;
   reporter.SetJsonProgress(sequence.jsonProgress);
 
   const std::optional<BatchResult> sidecarRefused = SidecarFolderProblem(output.sidecar);
   if (sidecarRefused) reporter.ShowMessage(SidecarFolderMessage(*sidecarRefused), "Info");
-  const BatchRun run = sidecarRefused ? BatchRun{*sidecarRefused, reporter.SecondsSinceStart()}
-                                      : RunBatch(job, reporter, output, sequence, drawProgress);
+  const BatchRun run = sidecarRefused
+                           ? BatchRun{*sidecarRefused, reporter.SecondsSinceStart()}
+                           : RunBatch(job, reporter, output, sequence, angles, drawProgress);
   const BatchResult& result = run.result;
   reporter.ClearProgress();
 
   PrintMessagesAndSummary(reporter, result, quiet,
                           IsSingleFile(output.type) ? output.file : job.outFolder, run.seconds);
   int status = ExitCodeFor(result.end, result.filesWritten + result.filesKept);
+  if (!run.anglesRunOut.empty()) {
+    // Even under --quiet: the scan goes on past what was converted.
+    std::fprintf(stderr, "projconv-batch: %s\n", TerminalText(run.anglesRunOut).c_str());
+    status = kExitRefused;
+  }
   if (!sidecarRefused) {
     status = WithSidecar({QCoreApplication::applicationVersion().toStdString(), settings, output,
-                          result, job.batch.span, job.correction},
+                          result, job.batch.span, job.correction, angles},
                          status);
   }
   if (sequence.jsonProgress) reporter.PrintEnd(result, status);

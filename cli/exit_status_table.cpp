@@ -27,14 +27,17 @@ constexpr ExitStatusMeaning kMeanings[] = {
      "the batch was refused: its parameters (such as an angle beyond -180 to 180, or outputs "
      "that would replace inputs it reads later), memory, a settings file that cannot be read, or "
      "a flat or dark file that is missing, not a file, unreadable or shorter than a whole input; "
-     "or no layout fits the --probe FILE and the options given; or an input of the pair "
+     "or an --angles-file that cannot be read, or holds no angle for an input the batch reached "
+     "(the images before it are written, with their angles); or no layout fits the --probe FILE "
+     "and the options given; or an input of the pair "
      "--find-axis names is missing, unreadable or shorter than a whole input"},
     {kExitUsage,
      "the command line is malformed: an unknown option, or a value the option cannot read "
      "(letters or nan where a number belongs, a size not written WxH, a --flat-count of 0), or "
      "options that need what is not there (--dark or --correct without a flat field, "
      "--flat-first with a plain file name), or two that exclude each other (--find-axis and "
-     "--count); the message names the option"},
+     "--count, --angles and --angles-file), or a line of the --angles-file that is no angle; the "
+     "message names the option"},
     {kExitInterrupted, "interrupted (SIGINT or SIGTERM); the image in progress was finished first"},
 };
 

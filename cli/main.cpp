@@ -71,8 +71,14 @@ int Convert(const BatchOptions& options) {
   if (!options.previewFile.isEmpty())
     return WritePreviewPicture(base.settings, options.sequence.span, options.previewFile,
                                options.quiet, base.correction);
+  RotationAngles angles = options.angles;
+  if (auto problem = LoadAngleFile(angles)) {
+    if (problem->malformed) return ReportUsageError(UsageError{problem->message});
+    PrintLines(stderr, "Error: " + problem->message + "\n");
+    return kExitRefused;
+  }
   return RunConversion(base.settings, options.quiet, options.threads, options.output,
-                       options.sequence, base.correction);
+                       options.sequence, base.correction, angles);
 }
 
 }  // namespace

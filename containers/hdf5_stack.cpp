@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -81,6 +82,28 @@ void CorrectionAttributes(hid_t on, const CorrectionParameters& c) {
       c, [on](const char* name, const auto& value) { NamedAttribute(on, name, value); });
 }
 
+void AngleAttributes(hid_t on, const RotationAngles& angles) {
+  ForEachAngleSource(
+      angles, [on](const char* name, const auto& value) { NamedAttribute(on, name, value); });
+}
+
+// Angle `at` of /exchange/theta, when there is one.
+bool WriteAngle(hid_t theta, hsize_t at, double angle) {
+  if (theta < 0) return true;
+  const hsize_t one = 1;
+  const hid_t fileSpace = H5Dget_space(theta);
+  const hid_t memorySpace = H5Screate_simple(1, &one, nullptr);
+  const bool written =
+      H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, &at, nullptr, &one, nullptr) >= 0 &&
+      H5Dwrite(theta, H5T_NATIVE_DOUBLE, memorySpace, fileSpace, H5P_DEFAULT, &angle) >= 0;
+  H5Sclose(memorySpace);
+  H5Sclose(fileSpace);
+  return written;
+}
+
+// Angles come one at a time; a chunk of a few kilobytes holds many.
+constexpr hsize_t kThetaChunk = 512;
+
 // Room in the file for one more image, and some for the metadata that grows
 // with it, obtained from the file system before HDF5 is asked to write: a
 // write that fails inside HDF5 leaves its caches in a state it can neither
@@ -102,13 +125,15 @@ int ReserveRoom(hid_t file, const std::string& path, std::uint64_t bytes) {
 }  // namespace
 
 Hdf5Stack::Hdf5Stack(std::string path, ConversionParameters parameters, std::string version,
-                     std::int64_t firstOutputNumber, CorrectionParameters correction)
+                     std::int64_t firstOutputNumber, CorrectionParameters correction,
+                     RotationAngles angles)
     : path_(std::move(path)),
       replaced_(path_),
       parameters_(std::move(parameters)),
       version_(std::move(version)),
       firstOutputNumber_(firstOutputNumber),
-      correction_(std::move(correction)) {}
+      correction_(std::move(correction)),
+      angles_(std::move(angles)) {}
 
 Hdf5Stack::~Hdf5Stack() {
   SinkFailure ignored;
@@ -122,9 +147,10 @@ bool Hdf5Stack::Finish(SinkFailure& failure) {
 
 void Hdf5Stack::Close() {
   SilenceHdf5();  // the file may close on another thread than it was written on
+  if (theta_ >= 0) H5Dclose(theta_);
   if (dataset_ >= 0) H5Dclose(dataset_);
   if (file_ >= 0) H5Fclose(file_);
-  dataset_ = file_ = -1;
+  theta_ = dataset_ = file_ = -1;
 }
 
 bool Hdf5Stack::Create(std::int32_t width, std::int32_t height) {
@@ -152,17 +178,38 @@ bool Hdf5Stack::Create(std::int32_t width, std::int32_t height) {
   dataset_ = H5Dcreate2(group, "data", H5T_STD_I16LE, space, H5P_DEFAULT, properties, H5P_DEFAULT);
   H5Pclose(properties);
   H5Sclose(space);
+  const bool thetaMade = !angles_.Given() || CreateTheta(group);
   H5Gclose(group);
-  if (dataset_ < 0) return false;
+  if (dataset_ < 0 || !thetaMade) return false;
   ParameterAttributes(dataset_, parameters_, version_, firstOutputNumber_);
   if (correction_.Enabled()) CorrectionAttributes(dataset_, correction_);
+  if (angles_.Given()) AngleAttributes(dataset_, angles_);
   return H5Fflush(file_, H5F_SCOPE_GLOBAL) >= 0;
+}
+
+bool Hdf5Stack::CreateTheta(std::int64_t group) {
+  const hsize_t empty = 0;
+  const hsize_t most = H5S_UNLIMITED;
+  const hid_t space = H5Screate_simple(1, &empty, &most);
+  const hid_t properties = H5Pcreate(H5P_DATASET_CREATE);
+  H5Pset_chunk(properties, 1, &kThetaChunk);
+  theta_ = H5Dcreate2(group, "theta", H5T_IEEE_F64LE, space, H5P_DEFAULT, properties, H5P_DEFAULT);
+  H5Pclose(properties);
+  H5Sclose(space);
+  if (theta_ < 0) return false;
+  TextAttribute(theta_, "units", "degrees");
+  return true;
 }
 
 bool Hdf5Stack::Put(std::int64_t number, const std::string&, std::int32_t width,
                     std::int32_t height, std::span<const std::int16_t> samples,
                     SinkFailure& failure) {
   if (!replaced_.claimed() && !replaced_.Claim(failure)) return false;
+  const std::optional<double> angle = angles_.Given() ? angles_.OfImage(number) : 0.0;
+  if (!angle) {
+    failure = SinkFailure{path_, 0, "the image has no rotation angle", number};
+    return false;
+  }
   errno = 0;
   if (file_ < 0 && !Create(width, height)) {
     failure = SinkFailure{path_, errno, errno == 0 ? "HDF5 could not create it" : "", number};
@@ -173,7 +220,7 @@ bool Hdf5Stack::Put(std::int64_t number, const std::string&, std::int32_t width,
     failure = SinkFailure{path_, error, {}, number};
     return false;
   }
-  if (!Store(width, height, samples)) {
+  if (!Store(width, height, samples, *angle)) {
     failure = SinkFailure{path_, errno, errno == 0 ? "HDF5 could not write the image" : "", number};
     return false;
   }
@@ -181,11 +228,18 @@ bool Hdf5Stack::Put(std::int64_t number, const std::string&, std::int32_t width,
   return true;
 }
 
+// Both datasets grown to `images`: the images' and, with angles, theirs.
+bool Hdf5Stack::Extend(std::uint64_t images, std::int32_t width, std::int32_t height) {
+  const std::array<hsize_t, 3> shape{images, hsize_t(height), hsize_t(width)};
+  const hsize_t angles = images;
+  return H5Dset_extent(dataset_, shape.data()) >= 0 &&
+         (theta_ < 0 || H5Dset_extent(theta_, &angles) >= 0);
+}
+
 bool Hdf5Stack::Store(std::int32_t width, std::int32_t height,
-                      std::span<const std::int16_t> samples) {
-  const std::array<hsize_t, 3> grown{images_ + 1, hsize_t(height), hsize_t(width)};
+                      std::span<const std::int16_t> samples, double angle) {
   const std::array<hsize_t, 3> at{images_, 0, 0};
-  if (H5Dset_extent(dataset_, grown.data()) < 0) return false;
+  if (!Extend(images_ + 1, width, height)) return false;
   // The image is one whole chunk, unfiltered and in the file's byte order
   // already, so it goes to the file as it is. A selection would take it
   // through the chunk cache, which fills a chunk-sized buffer and copies
@@ -193,14 +247,13 @@ bool Hdf5Stack::Store(std::int32_t width, std::int32_t height,
   const std::size_t bytes = sizeof(std::int16_t) * std::size_t(width) * std::size_t(height);
   if ((width == 0 || height == 0 ||
        H5Dwrite_chunk(dataset_, H5P_DEFAULT, 0, at.data(), bytes, samples.data()) >= 0) &&
-      H5Fflush(file_, H5F_SCOPE_GLOBAL) >= 0) {
+      WriteAngle(theta_, images_, angle) && H5Fflush(file_, H5F_SCOPE_GLOBAL) >= 0) {
     return true;
   }
   // The dataset ends with the images stored, not with one that reads as
   // zeros; the failure's own errno is what the batch tells.
   const int error = errno;
-  const std::array<hsize_t, 3> stored{images_, hsize_t(height), hsize_t(width)};
-  if (H5Dset_extent(dataset_, stored.data()) >= 0) H5Fflush(file_, H5F_SCOPE_GLOBAL);
+  if (Extend(images_, width, height)) H5Fflush(file_, H5F_SCOPE_GLOBAL);
   errno = error;
   return false;
 }

@@ -7,6 +7,11 @@
 // parameters, the program's version and the output number of the first
 // image stand as attributes of the dataset, and so does the flat-field
 // correction of a batch that corrects (containers/correction_record.h).
+// Given rotation angles, /exchange/theta holds one per image, float64
+// degrees, grown with the images and always as long as /exchange/data; the
+// dataset's attributes tell where they came from
+// (containers/rotation_angles.h), and an image without an angle is not
+// stored.
 // The file is written beside `path` and put in its place at the end (see
 // replaced_file.h).
 
@@ -14,6 +19,7 @@
 #include <string>
 
 #include "containers/replaced_file.h"
+#include "containers/rotation_angles.h"
 #include "engine/conversion_parameters.h"
 #include "engine/flat_field.h"
 #include "engine/image_sink.h"
@@ -23,7 +29,8 @@ namespace projconv {
 class Hdf5Stack : public ImageSink {
  public:
   Hdf5Stack(std::string path, ConversionParameters parameters, std::string version,
-            std::int64_t firstOutputNumber, CorrectionParameters correction = {});
+            std::int64_t firstOutputNumber, CorrectionParameters correction = {},
+            RotationAngles angles = {});
   ~Hdf5Stack() override;
   Hdf5Stack(const Hdf5Stack&) = delete;
   Hdf5Stack& operator=(const Hdf5Stack&) = delete;
@@ -36,7 +43,10 @@ class Hdf5Stack : public ImageSink {
 
  private:
   bool Create(std::int32_t width, std::int32_t height);
-  bool Store(std::int32_t width, std::int32_t height, std::span<const std::int16_t> samples);
+  bool CreateTheta(std::int64_t group);
+  bool Store(std::int32_t width, std::int32_t height, std::span<const std::int16_t> samples,
+             double angle);
+  bool Extend(std::uint64_t images, std::int32_t width, std::int32_t height);
   void Close();
 
   std::string path_;
@@ -45,8 +55,10 @@ class Hdf5Stack : public ImageSink {
   std::string version_;
   std::int64_t firstOutputNumber_;
   CorrectionParameters correction_;
+  RotationAngles angles_;
   std::int64_t file_ = -1;  // hid_t, kept out of this header
   std::int64_t dataset_ = -1;
+  std::int64_t theta_ = -1;  // /exchange/theta, with angles only
   std::uint64_t images_ = 0;
 };
 

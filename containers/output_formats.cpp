@@ -22,17 +22,19 @@ std::unique_ptr<ImageSink> RawSink(const SinkOrder&) {
   return std::make_unique<RawFiles>();
 }
 
-std::unique_ptr<ImageSink> TiffFilesSink(const SinkOrder&) {
-  return Overlapped(std::make_unique<TiffFiles>());
+std::unique_ptr<ImageSink> TiffFilesSink(const SinkOrder& order) {
+  return Overlapped(std::make_unique<TiffFiles>(order.angles));
 }
 
 std::unique_ptr<ImageSink> TiffStackSink(const SinkOrder& order) {
-  return Overlapped(std::make_unique<TiffStack>(order.choice.file, order.expectedBytes));
+  return Overlapped(
+      std::make_unique<TiffStack>(order.choice.file, order.expectedBytes, order.angles));
 }
 
 std::unique_ptr<ImageSink> Hdf5Sink(const SinkOrder& order) {
   return Overlapped(std::make_unique<Hdf5Stack>(order.choice.file, order.parameters, order.version,
-                                                order.firstOutputNumber, order.correction));
+                                                order.firstOutputNumber, order.correction,
+                                                order.angles));
 }
 
 constexpr OutputFormat kFormats[] = {

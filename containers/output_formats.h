@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "containers/output_choice.h"
+#include "containers/rotation_angles.h"
 #include "engine/conversion_parameters.h"
 #include "engine/flat_field.h"
 #include "engine/image_sink.h"
@@ -31,6 +32,9 @@ struct SinkOrder {
   // The flats and darks the images are corrected with (none when not
   // Enabled), recorded by the containers that hold parameters.
   const CorrectionParameters& correction;
+  // The rotation angle of each image, recorded by the containers that can
+  // hold it (none when not Given).
+  const RotationAngles& angles;
 };
 
 struct OutputFormat {

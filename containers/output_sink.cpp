@@ -8,9 +8,11 @@ std::unique_ptr<ImageSink> MakeOutputSink(const OutputChoice& choice,
                                           const ConversionParameters& parameters,
                                           std::uint64_t expectedBytes, const std::string& version,
                                           std::int64_t firstOutputNumber,
-                                          const CorrectionParameters& correction) {
+                                          const CorrectionParameters& correction,
+                                          const RotationAngles& angles) {
   return FormatOf(choice.type)
-      .makeSink({choice, parameters, expectedBytes, version, firstOutputNumber, correction});
+      .makeSink(
+          {choice, parameters, expectedBytes, version, firstOutputNumber, correction, angles});
 }
 
 }  // namespace projconv

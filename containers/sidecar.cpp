@@ -42,6 +42,24 @@ ordered_json CorrectionJson(const CorrectionParameters& c) {
   return json;
 }
 
+// One per image the batch stored; a list that ran out before the end of the
+// batch ended it there, so every one has its angle.
+ordered_json AnglesJson(const BatchRecord& r) {
+  ordered_json angles = ordered_json::array();
+  const std::int64_t images = r.result.filesWritten + r.result.filesKept;
+  for (std::int64_t k = 0; k < images; ++k) {
+    const std::optional<double> angle = r.angles.OfImage(k);
+    if (angle) angles.push_back(*angle);
+  }
+  return angles;
+}
+
+ordered_json AngleSourceJson(const RotationAngles& angles) {
+  ordered_json json = ordered_json::object();
+  ForEachAngleSource(angles, [&json](const char* name, const auto& value) { json[name] = value; });
+  return json;
+}
+
 std::string RecordJson(const BatchRecord& r) {
   ordered_json output = {{"type", std::string(OutputTypeName(r.output.type))}};
   if (IsSingleFile(r.output.type)) output["file"] = r.output.file;
@@ -61,6 +79,10 @@ std::string RecordJson(const BatchRecord& r) {
       {"samples_wrapped", r.result.samplesWrapped},
   };
   if (r.correction.Enabled()) record["correction"] = CorrectionJson(r.correction);
+  if (r.angles.Given()) {
+    record["angles"] = AnglesJson(r);
+    record["angles_from"] = AngleSourceJson(r.angles);
+  }
   // Names that are not UTF-8 are kept readable rather than refused: the
   // record matters more than a byte of a name.
   return record.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "containers/output_choice.h"
+#include "containers/rotation_angles.h"
 #include "engine/conversion_parameters.h"
 #include "engine/projection_job.h"
 
@@ -21,6 +22,10 @@ struct BatchRecord {
   SequenceSpan span = {};  // where in the sequence the batch began
   // The flats and darks the images were corrected with; none when not Enabled.
   CorrectionParameters correction = {};
+  // The rotation angles, when given: "angles" lists one per image stored
+  // (written or kept), in output order, and "angles_from" where they came
+  // from (containers/rotation_angles.h).
+  RotationAngles angles = {};
 };
 
 // What became of a sidecar, each as a message naming the file, or empty.

@@ -48,7 +48,7 @@ TIFF* OpenTiff(const std::string& path, const char* mode) {
 }
 
 bool WriteTiffPage(TIFF* tiff, std::int32_t width, std::int32_t height,
-                   std::span<const std::int16_t> samples) {
+                   std::span<const std::int16_t> samples, const std::string& description) {
   if (width <= 0 || height <= 0) {
     lastError = "an image without samples cannot be a TIFF page";
     return false;
@@ -63,6 +63,9 @@ bool WriteTiffPage(TIFF* tiff, std::int32_t width, std::int32_t height,
                       TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE) &&
                       TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, RowsPerStrip(width));
   if (!tagged) return false;
+  if (!description.empty() && !TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, description.c_str())) {
+    return false;
+  }
   // Whole strips straight from the image. libtiff takes a non-const pointer,
   // but changes the data only to swap bytes or compress, and the file is in
   // the machine's byte order and uncompressed.

@@ -13,9 +13,10 @@
 namespace projconv {
 
 // Writes the image and closes its directory, so that the file is complete
-// up to this page whatever happens next. False on failure.
+// up to this page whatever happens next; `description`, when not empty, is
+// the page's ImageDescription. False on failure.
 bool WriteTiffPage(TIFF* tiff, std::int32_t width, std::int32_t height,
-                   std::span<const std::int16_t> samples);
+                   std::span<const std::int16_t> samples, const std::string& description = {});
 
 // What libtiff last complained about on this thread, and forgets it. Its
 // messages go here instead of to standard error.

@@ -1,11 +1,16 @@
 #pragma once
 
 // The TIFF outputs: a file per image, or one file with a page per image.
+// Given rotation angles, each page's description is its image's angle in
+// degrees, as the shortest decimal text that reads back as the same double;
+// an image without one is not written.
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "containers/replaced_file.h"
+#include "containers/rotation_angles.h"
 #include "engine/image_sink.h"
 
 typedef struct tiff TIFF;
@@ -15,9 +20,13 @@ namespace projconv {
 // One TIFF per image, at the name the raw file would have.
 class TiffFiles : public ImageSink {
  public:
+  explicit TiffFiles(RotationAngles angles = {}) : angles_(std::move(angles)) {}
   bool Put(std::int64_t number, const std::string& rawName, std::int32_t width, std::int32_t height,
            std::span<const std::int16_t> samples, SinkFailure& failure) override;
   bool WritesRawNames() const override { return true; }
+
+ private:
+  RotationAngles angles_;
 };
 
 // One multi-page TIFF at `path`, written beside it and put in its place at
@@ -26,7 +35,7 @@ class TiffFiles : public ImageSink {
 // pass what a classic TIFF can address.
 class TiffStack : public ImageSink {
  public:
-  TiffStack(std::string path, std::uint64_t expectedBytes);
+  TiffStack(std::string path, std::uint64_t expectedBytes, RotationAngles angles = {});
   ~TiffStack() override;
   TiffStack(const TiffStack&) = delete;
   TiffStack& operator=(const TiffStack&) = delete;
@@ -41,6 +50,7 @@ class TiffStack : public ImageSink {
   std::string path_;
   bool big_;
   ReplacedFile file_;
+  RotationAngles angles_;
   TIFF* tiff_ = nullptr;
   std::int64_t pages_ = 0;
 };

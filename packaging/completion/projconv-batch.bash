@@ -9,7 +9,7 @@ _projconv_batch() {
   _init_completion || return
 
   case $prev in
-    --settings | --preview | --probe | --out-file | --sidecar)
+    --settings | --preview | --probe | --out-file | --sidecar | --angles-file)
       _filedir
       return
       ;;
@@ -52,7 +52,8 @@ _projconv_batch() {
     # Numbers, sizes, patterns and windows: nothing sensible to offer.
     --in-format | --out-format | --start | --header-len | --in-size | --out-size | --crop | \
       --centre | --angle | --scale | --count | --out-start | --follow | --settle | --threads | \
-      --flat-first | --flat-count | --dark-first | --dark-count | --correct-scale | --find-axis)
+      --flat-first | --flat-count | --dark-first | --dark-count | --correct-scale | --find-axis | \
+      --angles)
       return
       ;;
     --help | -h | --version)
@@ -64,7 +65,7 @@ _projconv_batch() {
     --out-format --start --header-len --type --byte-order --in-size --out-size --crop
     --centre --angle --scale --signed --unsigned --flat --flat-first --flat-count --dark
     --dark-first --dark-count --combine --correct --correct-scale --preview --out-type --out-file
-    --sidecar --count --out-start --shard --skip-existing --follow --settle --progress --probe
+    --sidecar --angles --angles-file --count --out-start --shard --skip-existing --follow --settle --progress --probe
     --find-axis --threads --quiet --help --version' -- "$cur"))
 }
 complete -F _projconv_batch projconv-batch

@@ -140,7 +140,7 @@ class Containers(unittest.TestCase):
                 path.unlink(missing_ok=True)
                 result = run(self.folder, options, "--out-folder", str(self.folder / "raw"),
                              "--out-type", kind, "--out-file", str(path), "--progress", "json",
-                             limit_blocks=blocks, quiet=False)
+                             "--angles", "0:1.5", limit_blocks=blocks, quiet=False)
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertIn(f"File  {path}   can not be wrote", result.stderr)
                 with self.assertNoLogs("tifffile"):  # no broken directory to warn of
@@ -153,6 +153,10 @@ class Containers(unittest.TestCase):
                 self.assertEqual([(e["output"], e["index"]) for e in events[:-1]],
                                  [(str(path), k) for k in range(len(images))])
                 np.testing.assert_array_equal(images, expected[:len(images)])
+                if kind == "hdf5" and path.exists():  # an angle for each image, no more
+                    with h5py.File(path) as f:
+                        self.assertEqual(list(f["/exchange/theta"]),
+                                         [1.5 * k for k in range(len(images))])
                 self.assertFalse(pathlib.Path(f"{path}.partial").exists())
 
     def test_a_one_file_output_replaces_the_old_one_only_when_whole(self):
